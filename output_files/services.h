@@ -1,0 +1,53 @@
+// Platform services the commands call. The program supplies the real ones;
+// tests answer them without a person.
+#pragma once
+
+#include <string>
+
+enum class MessageIcon { Information, Exclamation, Question, Critical };
+enum class MessageButtons { Ok, YesNo };  // Yes is the default of YesNo
+enum class MessageAnswer { Ok, Yes, No };
+
+/// Modal message boxes, captioned with the application title.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  virtual MessageAnswer Show(const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) = 0;
+};
+
+/// The Save dialog, one for the window's whole life. The caller sets the file
+/// types and the preselected one, shows it, then reads the chosen full path
+/// (empty when nothing was chosen). Any member may throw to report a failure.
+class SaveDialog {
+ public:
+  virtual ~SaveDialog() = default;
+  /// Types as "description|pattern|description|pattern...".
+  virtual void SetFilter(const std::string& filter) = 0;
+  /// Counted from 1.
+  virtual void SetFilterIndex(int index) = 0;
+  /// Shows the dialog modally; asks no overwrite question and adds no extension.
+  virtual void ShowSave() = 0;
+  virtual std::string FileName() const = 0;
+};
+
+/// The folder that holds the program's executable.
+class ProgramFolder {
+ public:
+  virtual ~ProgramFolder() = default;
+  virtual std::string Path() const = 0;
+};
+
+/// Ends the program at once with `status`: no further event is handled.
+class ProgramEnd {
+ public:
+  virtual ~ProgramEnd() = default;
+  virtual void End(int status) = 0;
+};
+
+struct Services {
+  MessageBoxes& messages;
+  SaveDialog& saveDialog;
+  const ProgramFolder& programFolder;
+  ProgramEnd& programEnd;
+};

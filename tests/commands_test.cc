@@ -1,0 +1,217 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "output_files/commands.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(commands.OpenWorkFile()); }
+
+  std::string Dat() const { return folder.File("MySettings.dat"); }
+  std::string Bas() const { return folder.File("MySettings.bas"); }
+
+  // Exactly one message was shown, and the program ended once with `status`.
+  void ExpectEndedAfter(const std::string& text, MessageIcon icon, int status) {
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, text);
+    EXPECT_EQ(messages.shown[0].icon, icon);
+    EXPECT_EQ(end.statuses, std::vector<int>{status});
+    EXPECT_TRUE(commands.ended());
+  }
+
+  TempFolder folder;
+  FakeMessages messages;
+  FakeSaveDialog dialog;
+  FakeProgramFolder programFolder{folder.path()};
+  FakeProgramEnd end;
+  MacroSettings choices;
+  MacroCommands commands{Services{messages, dialog, programFolder, end},
+                         [this] { return choices; }};
+};
+
+TEST_F(CommandsTest, WriteMacroReplacesMySettingsBasWithoutAsking) {
+  WriteFileBytes(Bas(), "an older macro");
+  commands.mnuWriteClick();
+  ExpectEndedAfter("Macro has been written to " + Bas(), MessageIcon::Information, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
+  EXPECT_EQ(ReadFileBytes(Dat()), ReadFileBytes(Bas()));
+}
+
+TEST_F(CommandsTest, TheMacroShowsTheChoicesWhenTheCommandIsGiven) {
+  choices.chkPViews = 1;
+  commands.mnuWriteClick();
+  EXPECT_TRUE(SameBytes(ReadGolden("initial_apply_views.bas"), ReadFileBytes(Bas())));
+}
+
+TEST_F(CommandsTest, SaveAsWritesToTheChosenPathOnlyAndNamesItExactly) {
+  WriteFileBytes(Bas(), "untouched");
+  dialog.nextFileName = folder.File("chosen name");  // no extension added
+  commands.mnuSaveasClick();
+  EXPECT_EQ(dialog.filter, "All Files (*.*)|*.*|Macro Files (*.bas)|*.bas|Text Files (*.txt)|*.txt");
+  EXPECT_EQ(dialog.filterIndex, 2);
+  ExpectEndedAfter("Macro has been written to " + dialog.nextFileName, MessageIcon::Information,
+                   0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
+  EXPECT_EQ(ReadFileBytes(Bas()), "untouched");
+}
+
+TEST_F(CommandsTest, SaveAsOntoAnExistingFileAsksAndYesReplacesIt) {
+  dialog.nextFileName = folder.File("old.bas");
+  WriteFileBytes(dialog.nextFileName, "old");
+  messages.answers = {MessageAnswer::Yes};
+  commands.mnuSaveasClick();
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "Replace existing file?");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Question);
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(messages.shown[1].text, "Macro has been written to " + dialog.nextFileName);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
+}
+
+TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
+  dialog.nextFileName = folder.File("old.bas");
+  WriteFileBytes(dialog.nextFileName, "old");
+  messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+  commands.mnuSaveasClick();
+  EXPECT_TRUE(end.statuses.empty());
+  EXPECT_EQ(ReadFileBytes(dialog.nextFileName), "old");
+  EXPECT_EQ(fs::file_size(Dat()), 0u);
+  EXPECT_TRUE(commands.mstrSaveAsFile.empty());
+
+  commands.mnuSaveasClick();
+  EXPECT_EQ(dialog.timesShown, 2);
+  EXPECT_EQ(end.statuses, std::vector<int>{0});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
+}
+
+TEST_F(CommandsTest, SaveAsCancelledOrFailingDoesNothingSilently) {
+  dialog.nextFileName = "";
+  commands.mnuSaveasClick();
+  dialog.failNext = true;
+  dialog.nextFileName = folder.File("never.bas");
+  commands.mnuSaveasClick();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(end.statuses.empty());
+  EXPECT_FALSE(fs::exists(folder.File("never.bas")));
+  EXPECT_FALSE(commands.ended());
+  // The window goes on: Write Macro still works afterwards.
+  commands.mnuWriteClick();
+  EXPECT_EQ(end.statuses, std::vector<int>{0});
+}
+
+TEST_F(CommandsTest, GetSaveAsFileNameClearsTheChosenDestination) {
+  commands.mstrSaveAsFile = "left over";
+  dialog.nextFileName = folder.File("a.bas");
+  EXPECT_EQ(commands.GetSaveAsFileName(), folder.File("a.bas"));
+  EXPECT_TRUE(commands.mstrSaveAsFile.empty());
+}
+
+TEST_F(CommandsTest, SaveAsOntoTheDefaultMacroAsksFirst) {
+  WriteFileBytes(Bas(), "old");
+  dialog.nextFileName = Bas();
+  messages.answers = {MessageAnswer::Yes};
+  commands.mnuSaveasClick();
+  EXPECT_EQ(messages.shown.at(0).text, "Replace existing file?");
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
+}
+
+TEST_F(CommandsTest, SaveAsOntoTheWorkFileItselfReportsSuccessWithTheMacroIntact) {
+  dialog.nextFileName = Dat();
+  messages.answers = {MessageAnswer::Yes};
+  commands.mnuSaveasClick();
+  EXPECT_EQ(messages.shown.back().text, "Macro has been written to " + Dat());
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
+}
+
+TEST_F(CommandsTest, ExitNoSaveWritesNothing) {
+  WriteFileBytes(Bas(), "kept");
+  commands.mnuExitClick();
+  ExpectEndedAfter("Macro has not been written!", MessageIcon::Exclamation, 0);
+  EXPECT_EQ(fs::file_size(Dat()), 0u);
+  EXPECT_EQ(ReadFileBytes(Bas()), "kept");
+}
+
+TEST_F(CommandsTest, ClosingTheWindowEndsWithNothingWrittenOrShown) {
+  commands.FormUnload();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(end.statuses, std::vector<int>{0});
+  EXPECT_EQ(fs::file_size(Dat()), 0u);
+  EXPECT_FALSE(fs::exists(Bas()));
+}
+
+TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
+  commands.mnuExitClick();
+  commands.mnuWriteClick();
+  commands.mnuSaveasClick();
+  commands.FormUnload();
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(end.statuses.size(), 1u);
+  EXPECT_EQ(dialog.timesShown, 0);
+  EXPECT_FALSE(fs::exists(Bas()));
+}
+
+TEST_F(CommandsTest, AFailedCopyIsShownAndEndsTheProgramWithoutSuccess) {
+  dialog.nextFileName = folder.File("missing/x.bas");
+  commands.mnuSaveasClick();
+  ExpectEndedAfter("Cannot write the macro to \"" + dialog.nextFileName +
+                       "\": No such file or directory",
+                   MessageIcon::Critical, 1);
+  // The work file keeps the complete macro, as after any delivery attempt.
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
+}
+
+TEST_F(CommandsTest, ADestinationReadOnlyFails) {
+  WriteFileBytes(Bas(), "kept");
+  fs::permissions(Bas(), fs::perms(0444));
+  commands.mnuWriteClick();
+  ExpectEndedAfter("Cannot write the macro to \"" + Bas() + "\": the file is read-only",
+                   MessageIcon::Critical, 1);
+  EXPECT_EQ(ReadFileBytes(Bas()), "kept");
+}
+
+TEST(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
+  TempFolder folder;
+  fs::create_symlink("/dev/full", folder.File("MySettings.dat"));
+  WriteFileBytes(folder.File("MySettings.bas"), "kept");
+  FakeMessages messages;
+  FakeSaveDialog dialog;
+  FakeProgramFolder programFolder{folder.path()};
+  FakeProgramEnd end;
+  MacroCommands commands{Services{messages, dialog, programFolder, end},
+                         [] { return MacroSettings{}; }};
+  ASSERT_TRUE(commands.OpenWorkFile());
+  commands.mnuWriteClick();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Cannot write the work file \"" + folder.File("MySettings.dat") +
+                                        "\": No space left on device");
+  EXPECT_EQ(end.statuses, std::vector<int>{1});
+  EXPECT_EQ(ReadFileBytes(folder.File("MySettings.bas")), "kept");
+}
+
+TEST(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
+  TempFolder folder;
+  fs::create_directory(folder.File("MySettings.dat"));
+  FakeMessages messages;
+  FakeSaveDialog dialog;
+  FakeProgramFolder programFolder{folder.path()};
+  FakeProgramEnd end;
+  MacroCommands commands{Services{messages, dialog, programFolder, end},
+                         [] { return MacroSettings{}; }};
+  EXPECT_FALSE(commands.OpenWorkFile());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Cannot open the work file \"" + folder.File("MySettings.dat") +
+                                        "\": Is a directory");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(end.statuses, std::vector<int>{1});
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Platform services answered by the test instead of a person.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "output_files/services.h"
+
+struct ShownMessage {
+  std::string text;
+  MessageIcon icon;
+  MessageButtons buttons;
+};
+
+class FakeMessages : public MessageBoxes {
+ public:
+  MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override {
+    shown.push_back({text, icon, buttons});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) throw std::logic_error("unexpected question: " + text);
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::vector<ShownMessage> shown;
+  std::deque<MessageAnswer> answers;  // for Yes/No questions, in order
+};
+
+class FakeSaveDialog : public SaveDialog {
+ public:
+  void SetFilter(const std::string& value) override { filter = value; }
+  void SetFilterIndex(int index) override { filterIndex = index; }
+  void ShowSave() override {
+    ++timesShown;
+    if (failNext) throw std::runtime_error("the dialog cannot be shown");
+    fileName = nextFileName;
+  }
+  std::string FileName() const override { return fileName; }
+
+  std::string nextFileName;  // what the user picks; empty means cancel
+  bool failNext = false;
+  std::string filter;
+  int filterIndex = 0;
+  int timesShown = 0;
+  std::string fileName;
+};
+
+class FakeProgramFolder : public ProgramFolder {
+ public:
+  explicit FakeProgramFolder(std::string folder) : folder_(std::move(folder)) {}
+  std::string Path() const override { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+class FakeProgramEnd : public ProgramEnd {
+ public:
+  void End(int status) override { statuses.push_back(status); }
+  std::vector<int> statuses;
+};
