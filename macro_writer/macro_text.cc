@@ -81,11 +81,11 @@ constexpr std::string_view kMainOpeningLines[] = {
 
 // Attribute 13, level symbology, has no call; 7 to 10 have no box.
 constexpr AttributeCall kCalls[] = {
-    {1, &M::chkACS},      {2, &M::chkBkgrnd},      {3, &M::chkconstr},    {4, &M::chkdim},
-    {5, &M::chkDynam},    {6, &M::chkDatfield},    {7, nullptr},          {8, nullptr},
-    {9, nullptr},         {10, nullptr},           {11, &M::chkFill},     {12, &M::chkGridDisplay},
-    {14, &M::chklinesty}, {15, &M::chkLineWt},     {16, &M::chkPattern},  {17, &M::chkRefBndry},
-    {18, &M::chklTags},   {19, &M::chkText},       {20, &M::chkNodes},    {21, &M::chkCamera},
+    {1, &M::chkACS},      {2, &M::chkBkgrnd},   {3, &M::chkconstr},   {4, &M::chkdim},
+    {5, &M::chkDynam},    {6, &M::chkDatfield}, {7, nullptr},         {8, nullptr},
+    {9, nullptr},         {10, nullptr},        {11, &M::chkFill},    {12, &M::chkGridDisplay},
+    {14, &M::chklinesty}, {15, &M::chkLineWt},  {16, &M::chkPattern}, {17, &M::chkRefBndry},
+    {18, &M::chklTags},   {19, &M::chkText},    {20, &M::chkNodes},   {21, &M::chkCamera},
 };
 
 constexpr ViewRow kViewRows[] = {

@@ -120,8 +120,7 @@ void WriteSecondHalf(const MacroSettings& s, MacroLineSink& out) {
   out.WriteLine(text::kMeasureComment);
   if (std::string_view value = Pick(text::kMeasureValues, s.cboMeas, text::kMeasureShownAtStart);
       !value.empty()) {
-    out.WriteLine(
-        VariableLine(text::kMeasureApp, text::kSeparator, text::kMeasureVariable, value));
+    out.WriteLine(VariableLine(text::kMeasureApp, text::kSeparator, text::kMeasureVariable, value));
     out.WriteLine(KeyinLine(text::kMeasureToolKeyin, text::kMeasureToolPrefix));
   }
 

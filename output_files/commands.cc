@@ -88,8 +88,8 @@ void MacroCommands::WriteMacroAndDeliver() {
                                         : mstrSaveAsFile;
     DeliverMacro(*mintFileNum, destination);
     mintFileNum.reset();
-    services_.messages.Show(std::string(texts::kWrittenTo) + destination,
-                            MessageIcon::Information, MessageButtons::Ok);
+    services_.messages.Show(std::string(texts::kWrittenTo) + destination, MessageIcon::Information,
+                            MessageButtons::Ok);
     End(0);
   } catch (const std::exception& failure) {
     ReportFailure(failure);

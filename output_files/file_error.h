@@ -10,6 +10,6 @@
 class FileError : public std::runtime_error {
  public:
   FileError(std::string_view what, std::string_view path, std::string_view reason)
-      : std::runtime_error(std::string(what) + " \"" + std::string(path) + "\": " +
-                           std::string(reason)) {}
+      : std::runtime_error(std::string(what) + " \"" + std::string(path) +
+                           "\": " + std::string(reason)) {}
 };

@@ -57,7 +57,9 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool SyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0 || Fail(); }
+bool SyncToDisk(std::FILE* file) {
+  return fsync(fileno(file)) == 0 || Fail();
+}
 
 bool IsSameFile(std::FILE* file, const std::string& path) {
   struct stat open {};
@@ -124,7 +126,9 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 || Fail();
 }
 
-bool Remove(const std::string& path) { return unlink(path.c_str()) == 0 || Fail(); }
+bool Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 || Fail();
+}
 
 std::string LastErrorText() {
   if (gHeldElsewhere) return std::string(texts::kHeldByOtherCopy);

@@ -12,8 +12,7 @@ enum class MessageAnswer { Ok, Yes, No };
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  virtual MessageAnswer Show(const std::string& text, MessageIcon icon,
-                             MessageButtons buttons) = 0;
+  virtual MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) = 0;
 };
 
 /// The Save dialog, one for the window's whole life. The caller sets the file

@@ -25,4 +25,4 @@ need_packages() {
 
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                libbenchmark-dev fonts-dejavu-core)
+                libbenchmark-dev fonts-liberation2 fonts-dejavu-core)

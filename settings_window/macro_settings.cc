@@ -22,9 +22,10 @@ constexpr std::span<const std::string_view> kNoList{};
 // A check box or push button.
 constexpr ControlSpec Box(std::string_view name, K kind, std::string_view container,
                           std::string_view caption, std::string_view tooltip,
-                          std::int16_t M::*member, TwipRect place, int order,
-                          bool enabled = true) {
-  return {name, kind, container, caption, tooltip, member, kNoList, -1, enabled, place, order, {}};
+                          std::int16_t M::*member, TwipRect place, int order, bool enabled = true,
+                          std::string_view names = {}) {
+  return {name,    kind, container, caption, tooltip, member,
+          kNoList, -1,   enabled,   place,   order,   names};
 }
 
 constexpr ControlSpec Combo(std::string_view name, std::string_view container,
@@ -39,8 +40,8 @@ constexpr ControlSpec Frame(std::string_view name, std::string_view caption, Twi
   return {name, K::Frame, {}, caption, {}, nullptr, kNoList, -1, true, place, order, {}};
 }
 
-constexpr ControlSpec Label(std::string_view name, std::string_view caption,
-                            std::string_view names, TwipRect place, int order) {
+constexpr ControlSpec Label(std::string_view name, std::string_view caption, std::string_view names,
+                            TwipRect place, int order) {
   return {name, K::Label, {}, caption, {}, nullptr, kNoList, -1, true, place, order, names};
 }
 
@@ -69,18 +70,17 @@ const auto kControls = std::to_array<ControlSpec>({
         {165, 2280, 1335, 195}, 9),
     Box("chkLvlSymb", kBox, "frmToggle", "Level Symbology", {}, &M::chkLvlSymb,
         {1920, 360, 1575, 195}, 10, false),
-    Box("chklinesty", kBox, "frmToggle", "Line Styles", {}, &M::chklinesty,
-        {1920, 625, 1095, 195}, 11),
-    Box("chkLineWt", kBox, "frmToggle", "Line Weights", {}, &M::chkLineWt,
-        {1920, 890, 1455, 195}, 12),
-    Box("chkPattern", kBox, "frmToggle", "Patterns", {}, &M::chkPattern,
-        {1920, 1155, 1455, 195}, 13),
+    Box("chklinesty", kBox, "frmToggle", "Line Styles", {}, &M::chklinesty, {1920, 625, 1095, 195},
+        11),
+    Box("chkLineWt", kBox, "frmToggle", "Line Weights", {}, &M::chkLineWt, {1920, 890, 1455, 195},
+        12),
+    Box("chkPattern", kBox, "frmToggle", "Patterns", {}, &M::chkPattern, {1920, 1155, 1455, 195},
+        13),
     Box("chkRefBndry", kBox, "frmToggle", "Ref Boundaries", {}, &M::chkRefBndry,
         {1920, 1420, 1455, 195}, 14),
     Box("chklTags", kBox, "frmToggle", "Tags", {}, &M::chklTags, {1920, 1685, 1455, 195}, 15),
     Box("chkText", kBox, "frmToggle", "Text", {}, &M::chkText, {1920, 1950, 1455, 195}, 16),
-    Box("chkNodes", kBox, "frmToggle", "Text Nodes", {}, &M::chkNodes, {1920, 2220, 1455, 195},
-        17),
+    Box("chkNodes", kBox, "frmToggle", "Text Nodes", {}, &M::chkNodes, {1920, 2220, 1455, 195}, 17),
 
     Frame("frmLocks", "&Locks", {3900, 120, 1635, 3492}, 18),
     Box("chkAxis", kBox, "frmLocks", "Axis", "Obsolete!  Use Accudraw!", &M::chkAxis,
@@ -95,8 +95,8 @@ const auto kControls = std::to_array<ControlSpec>({
         {120, 1368, 1335, 255}, 23),
     Box("chkLevel", kBox, "frmLocks", "Level", "Lock to active level", &M::chkLevel,
         {120, 1632, 855, 255}, 24),
-    Box("chkGrGroup", kBox, "frmLocks", "Graphic Group", {}, &M::chkGrGroup,
-        {120, 1896, 1335, 255}, 25),
+    Box("chkGrGroup", kBox, "frmLocks", "Graphic Group", {}, &M::chkGrGroup, {120, 1896, 1335, 255},
+        25),
     Box("chkTxtNodelk", kBox, "frmLocks", "Text Node", "Nodes for programs", &M::chkTxtNodelk,
         {120, 2160, 1095, 255}, 26, false),
     Box("chkBoresite", kBox, "frmLocks", "Boresite", "Like the bore of a gun", &M::chkBoresite,
@@ -104,7 +104,7 @@ const auto kControls = std::to_array<ControlSpec>({
     Box("chkDepth", kBox, "frmLocks", "Depth", "Locks active depth", &M::chkDepth,
         {120, 2700, 975, 255}, 28),
     Box("chkKeyptDiv", kBox, "frmLocks", "Snap Divisor:", "Snap Divisor", &M::chkKeyptDiv,
-        {120, 2940, 855, 435}, 52),
+        {120, 2940, 855, 435}, 52, true, "cboKeyPt"),
     Combo("cboKeyPt", "frmLocks", "Set Keypoint Snap divisor", &M::cboKeyPt, kKeyPtList, 0,
           {1020, 3060, 495, 288}, 53),
 
@@ -131,8 +131,8 @@ const auto kControls = std::to_array<ControlSpec>({
     Box("chkRobsToys", kBox, "Frame2", "Rob's Toys", "Accudraw add-ins", &M::chkRobsToys,
         {1440, 240, 1155, 255}, 50),
     Box("chkChangeby", kBox, "Frame2", "Change By",
-        "Change attributes w/o getting active attrib's.", &M::chkChangeby,
-        {1440, 600, 1215, 255}, 51),
+        "Change attributes w/o getting active attrib's.", &M::chkChangeby, {1440, 600, 1215, 255},
+        51),
 
     Label("lblFence", "Fence Mode", "cboFenceMode", {120, 4800, 1092, 252}, 41),
     Combo("cboFenceMode", {}, "Set Default Fence Mode", &M::cboFenceMode, kFenceList, 0,
@@ -150,7 +150,9 @@ const auto kControls = std::to_array<ControlSpec>({
 
 }  // namespace
 
-std::span<const ControlSpec> Controls() { return kControls; }
+std::span<const ControlSpec> Controls() {
+  return kControls;
+}
 
 const ControlSpec* FindControl(std::string_view name) {
   for (const ControlSpec& control : kControls) {

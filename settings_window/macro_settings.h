@@ -69,7 +69,9 @@ struct MacroSettings {
 };
 
 /// True only for a check-box value of exactly 1; clear (0) and greyed (2) are off.
-constexpr bool IsChecked(std::int16_t value) { return value == 1; }
+constexpr bool IsChecked(std::int16_t value) {
+  return value == 1;
+}
 
 enum class ControlKind { Frame, Label, CheckBox, PushButton, ComboBox };
 
@@ -96,7 +98,7 @@ struct ControlSpec {
   bool enabled;
   TwipRect place;
   int tabOrder;
-  std::string_view names;  // a label: the combo box it names
+  std::string_view names;  // the combo box this label (or box) names
 };
 
 /// Every frame, label, check box and combo box of the main window, in the

@@ -1,9 +1,10 @@
-#include <filesystem>
-#include <string>
+#include "output_files/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "output_files/commands.h"
+#include <filesystem>
+#include <string>
+
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
@@ -56,10 +57,10 @@ TEST_F(CommandsTest, SaveAsWritesToTheChosenPathOnlyAndNamesItExactly) {
   WriteFileBytes(Bas(), "untouched");
   dialog.nextFileName = folder.File("chosen name");  // no extension added
   commands.mnuSaveasClick();
-  EXPECT_EQ(dialog.filter, "All Files (*.*)|*.*|Macro Files (*.bas)|*.bas|Text Files (*.txt)|*.txt");
+  EXPECT_EQ(dialog.filter,
+            "All Files (*.*)|*.*|Macro Files (*.bas)|*.bas|Text Files (*.txt)|*.txt");
   EXPECT_EQ(dialog.filterIndex, 2);
-  ExpectEndedAfter("Macro has been written to " + dialog.nextFileName, MessageIcon::Information,
-                   0);
+  ExpectEndedAfter("Macro has been written to " + dialog.nextFileName, MessageIcon::Information, 0);
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
   EXPECT_EQ(ReadFileBytes(Bas()), "untouched");
 }
@@ -162,9 +163,9 @@ TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
 TEST_F(CommandsTest, AFailedCopyIsShownAndEndsTheProgramWithoutSuccess) {
   dialog.nextFileName = folder.File("missing/x.bas");
   commands.mnuSaveasClick();
-  ExpectEndedAfter("Cannot write the macro to \"" + dialog.nextFileName +
-                       "\": No such file or directory",
-                   MessageIcon::Critical, 1);
+  ExpectEndedAfter(
+      "Cannot write the macro to \"" + dialog.nextFileName + "\": No such file or directory",
+      MessageIcon::Critical, 1);
   // The work file keeps the complete macro, as after any delivery attempt.
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
 }
@@ -191,7 +192,8 @@ TEST(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
   ASSERT_TRUE(commands.OpenWorkFile());
   commands.mnuWriteClick();
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Cannot write the work file \"" + folder.File("MySettings.dat") +
+  EXPECT_EQ(messages.shown[0].text, "Cannot write the work file \"" +
+                                        folder.File("MySettings.dat") +
                                         "\": No space left on device");
   EXPECT_EQ(end.statuses, std::vector<int>{1});
   EXPECT_EQ(ReadFileBytes(folder.File("MySettings.bas")), "kept");
@@ -208,8 +210,8 @@ TEST(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
                          [] { return MacroSettings{}; }};
   EXPECT_FALSE(commands.OpenWorkFile());
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Cannot open the work file \"" + folder.File("MySettings.dat") +
-                                        "\": Is a directory");
+  EXPECT_EQ(messages.shown[0].text,
+            "Cannot open the work file \"" + folder.File("MySettings.dat") + "\": Is a directory");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
   EXPECT_EQ(end.statuses, std::vector<int>{1});
 }

@@ -1,11 +1,11 @@
-#include <algorithm>
-#include <set>
-#include <vector>
-#include <string>
+#include "settings_window/macro_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "settings_window/macro_settings.h"
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 

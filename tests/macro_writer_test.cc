@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "macro_writer/write_macro.h"
 #include "tests/support/golden.h"
@@ -100,7 +100,9 @@ const GoldenCase kGoldenCases[] = {
      }},
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class GoldenMacro : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -126,7 +128,8 @@ TEST(MacroShape, InitialMacroHasTheFiguresOfItsParts) {
   EXPECT_EQ(headerBytes, 700u);
 
   // Part sizes: 45 lines of the first half, 19 lines and 835 bytes of the second.
-  const auto locks = std::find(sink.lines.begin(), sink.lines.end(), " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&");
+  const auto locks = std::find(sink.lines.begin(), sink.lines.end(),
+                               " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&");
   ASSERT_NE(locks, sink.lines.end());
   const std::size_t firstHalf = static_cast<std::size_t>(locks - sink.lines.begin()) - kFixedLines;
   EXPECT_EQ(firstHalf, 45u);
@@ -188,8 +191,7 @@ const LineCase kLineCases[] = {
      " MbeSendCommand \"KY=", false},
     {"divisor_box_clear_ignores_index", [](MacroSettings& s) { s.cboKeyPt = 3; },
      " MbeSendCommand \"KY=4\"", false},
-    {"divisor_greyed", [](MacroSettings& s) { s.chkKeyptDiv = 2; }, " MbeSendCommand \"KY=",
-     false},
+    {"divisor_greyed", [](MacroSettings& s) { s.chkKeyptDiv = 2; }, " MbeSendCommand \"KY=", false},
     {"views_greyed_apply_writes_none", [](MacroSettings& s) { s.chkPViews = 2; },
      " MbeSendCommand \"VIEW", false},
     {"view_greyed_is_off", [](MacroSettings& s) { s.chkPViews = 1, s.chkView5 = 2; },
@@ -204,7 +206,9 @@ const LineCase kLineCases[] = {
      " MbeSetAppVariable \"USERPREF\",\"savePrefs.extFlags.twoOverallWindows\", 0&", true},
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MacroLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -256,11 +260,11 @@ TEST(MacroProperty, AnyValueOfEveryMemberKeepsTheMacroWithinItsShape) {
                            (c == '\n' && i > 0 && sink.bytes[i - 1] == '\r');
       ASSERT_TRUE(lineEnd || (c >= 32 && c <= 126)) << "byte " << i << " round " << round;
     }
-    const auto secondHalf = std::find_if(sink.lines.begin() + kFixedLines, sink.lines.end(),
-                                         [](const std::string& l) {
-                                           return l.starts_with(" MbeSetAppVariable \"DGNSET\"") ||
-                                                  l.starts_with("'-----------Display Mode");
-                                         });
+    const auto secondHalf =
+        std::find_if(sink.lines.begin() + kFixedLines, sink.lines.end(), [](const std::string& l) {
+          return l.starts_with(" MbeSetAppVariable \"DGNSET\"") ||
+                 l.starts_with("'-----------Display Mode");
+        });
     const auto first = secondHalf - (sink.lines.begin() + kFixedLines);
     const auto second = sink.lines.end() - secondHalf;
     ASSERT_GE(first, 45);

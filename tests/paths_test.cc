@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "output_files/paths.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,7 +22,8 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, JoinFolderPathTest,
     ::testing::Values(PathCase{"C:\\Tools", "MySettings.dat", '\\', "C:\\Tools\\MySettings.dat"},
                       PathCase{"C:\\", "MySettings.dat", '\\', "C:\\MySettings.dat"},
-                      PathCase{"/opt/tarnwick", "MySettings.bas", '/', "/opt/tarnwick/MySettings.bas"},
+                      PathCase{"/opt/tarnwick", "MySettings.bas", '/',
+                               "/opt/tarnwick/MySettings.bas"},
                       PathCase{"/", "MySettings.bas", '/', "/MySettings.bas"},
                       // The other platform's separator is an ordinary character.
                       PathCase{"/odd\\", "x", '/', "/odd\\/x"},

@@ -1,14 +1,14 @@
+#include "output_files/work_file.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "output_files/delivery.h"
 #include "output_files/file_error.h"
-#include "output_files/work_file.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 
@@ -160,7 +160,9 @@ const FailureCase kFailureCases[] = {
      "File name too long"},
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DeliveryFailure : public DeliveryTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 /// The bytes of a checked-in expected file in tests/golden.
 std::string ReadGolden(std::string_view name);

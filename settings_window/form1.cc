@@ -1,0 +1,337 @@
+#include "settings_window/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+#include <cmath>
+
+#include "settings_window/window_texts.h"
+
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect ToPixels(const TwipRect& r) {
+  return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
+               TwipsToPixels(r.height));
+}
+
+const window_texts::FontChoice& WindowFont() {
+  static const window_texts::FontChoice choice = [] {
+    const QStringList installed = QFontDatabase::families();
+    for (const window_texts::FontChoice& c : window_texts::kFontChoices) {
+      if (installed.contains(QString::fromLatin1(c.family), Qt::CaseInsensitive)) return c;
+    }
+    return window_texts::kFontChoices[std::size(window_texts::kFontChoices) - 1];
+  }();
+  return choice;
+}
+
+QFont ControlFont() {
+  QFont font(QString::fromLatin1(WindowFont().family));
+  font.setPointSizeF(WindowFont().controlPoints);
+  return font;
+}
+
+QFont CaptionFont() {
+  QFont font(QString::fromLatin1(WindowFont().family));
+  font.setPointSizeF(WindowFont().captionPoints);
+  font.setWeight(QFont::Bold);
+  return font;
+}
+
+/// The platform's style with the gap between a check box and its caption of
+/// the classic desktop, so that the captions keep their room in the boxes.
+class CompactCheckBoxStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_CheckBoxLabelSpacing) return window_texts::kCheckBoxCaptionGap;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+/// A check box whose caption wraps inside the box when it is wider than one
+/// line, and which toggles on a click anywhere on it, caption included.
+class WrappingCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_CheckBox, option);
+    option.text = caption;
+    const QRect captionRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    painter.drawItemText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                         palette(), isEnabled(), caption, QPalette::WindowText);
+  }
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+/// A frame whose access key moves the focus to one given control.
+class AccessKeyFrame : public QGroupBox {
+ public:
+  AccessKeyFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+  void setFocusTarget(QWidget* target) { target_ = target; }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Shortcut && target_ != nullptr) {
+      target_->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    return QGroupBox::event(event);
+  }
+
+ private:
+  QWidget* target_ = nullptr;
+};
+
+std::int16_t ComboValue(const QComboBox* combo) {
+  // An item counts as selected only while the text part still shows it:
+  // typed text that names no item leaves nothing selected.
+  const int index = combo->currentIndex();
+  if (index < 0 || combo->currentText() != combo->itemText(index)) return -1;
+  return static_cast<std::int16_t>(index);
+}
+
+}  // namespace
+
+WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
+                           float windowHeight) {
+  return {(screenWidth - windowWidth) / 2.0f, (screenHeight - windowHeight) / 2.0f};
+}
+
+int TwipsToPixels(float twips) {
+  return static_cast<int>(std::lround(twips / static_cast<float>(kTwipsPerPixel)));
+}
+
+Form1::Form1(Services services, QWidget* parent)
+    : QMainWindow(parent), commands_(services, [this] { return Choices(); }) {
+  setWindowTitle(ToQString(window_texts::kCaption));
+  createControls();
+  createMenus();
+  setKeyboardOrder();
+  qApp->installEventFilter(this);
+}
+
+Form1::~Form1() {
+  qApp->removeEventFilter(this);
+}
+
+void Form1::createControls() {
+  checkBoxStyle_ = new CompactCheckBoxStyle(QStyleFactory::create(style()->name()));
+  checkBoxStyle_->setParent(this);
+  auto* client = new QWidget(this);
+  client->setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+  setCentralWidget(client);
+
+  auto* line1 = new QFrame(client);
+  line1->setObjectName(QStringLiteral("Line1"));
+  line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
+  line1->setGeometry(0, 0, TwipsToPixels(window_texts::kLine1Length), 1);
+
+  for (const ControlSpec& spec : Controls()) {
+    QWidget* container = spec.container.empty() ? client : control(spec.container);
+    controls_.push_back({&spec, createControl(spec, container)});
+  }
+
+  // Each access key of a frame leads to the first control after it in the
+  // keyboard order.
+  for (const Control& frame : controls_) {
+    if (frame.spec->kind != ControlKind::Frame) continue;
+    const Control* target = nullptr;
+    for (const Control& c : controls_) {
+      if (c.spec->tabOrder > frame.spec->tabOrder && c.widget->focusPolicy() != Qt::NoFocus &&
+          (target == nullptr || c.spec->tabOrder < target->spec->tabOrder)) {
+        target = &c;
+      }
+    }
+    if (target != nullptr)
+      static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(target->widget);
+  }
+}
+
+QWidget* Form1::createControl(const ControlSpec& spec, QWidget* container) {
+  const MacroSettings initial;
+  QWidget* widget = nullptr;
+  switch (spec.kind) {
+    case ControlKind::Frame: {
+      auto* frame = new AccessKeyFrame(ToQString(spec.caption), container);
+      frame->setFont(CaptionFont());
+      widget = frame;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* label = new QLabel(ToQString(spec.caption), container);
+      label->setFont(CaptionFont());
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new WrappingCheckBox(ToQString(spec.caption), container);
+      box->setStyle(checkBoxStyle_);
+      box->setChecked(IsChecked(initial.*spec.member));
+      widget = box;
+      break;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(ToQString(spec.caption), container);
+      button->setCheckable(true);
+      button->setChecked(IsChecked(initial.*spec.member));
+      button->setAutoDefault(false);
+      widget = button;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(container);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
+      for (std::string_view item : spec.list) combo->addItem(ToQString(item));
+      combo->setCurrentIndex(-1);
+      combo->setEditText(ToQString(spec.list[static_cast<std::size_t>(spec.shownAtStart)]));
+      combo->lineEdit()->setCursorPosition(0);  // show the start of a long item
+      widget = combo;
+      break;
+    }
+  }
+  if (spec.kind != ControlKind::Frame && spec.kind != ControlKind::Label) {
+    widget->setFont(ControlFont());
+  }
+  widget->setObjectName(ToQString(spec.name));
+  widget->setGeometry(ToPixels(spec.place));
+  if (!spec.tooltip.empty()) widget->setToolTip(ToQString(spec.tooltip));
+  widget->setEnabled(spec.enabled);
+  return widget;
+}
+
+void Form1::createMenus() {
+  QMenu* file = menuBar()->addMenu(ToQString(window_texts::kFileMenu));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  struct Item {
+    const char* name;
+    std::string_view caption;
+    QKeySequence shortcut;
+    void (MacroCommands::*command)();
+  };
+  const Item items[] = {
+      {"mnuWrite", window_texts::kWriteMacro, QKeySequence(Qt::CTRL | Qt::Key_W),
+       &MacroCommands::mnuWriteClick},
+      {"mnuSaveas", window_texts::kSaveAs, QKeySequence(Qt::CTRL | Qt::Key_S),
+       &MacroCommands::mnuSaveasClick},
+      {"mnuExit", window_texts::kExitNoSave, QKeySequence(Qt::CTRL | Qt::Key_X),
+       &MacroCommands::mnuExitClick},
+  };
+  for (const Item& item : items) {
+    QAction* action = file->addAction(ToQString(item.caption));
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setShortcut(item.shortcut);
+    connect(action, &QAction::triggered, this,
+            [this, command = item.command] { (commands_.*command)(); });
+    commandActions_.push_back(action);
+  }
+  // The layout is fixed: the window keeps the size of its controls.
+  setFixedSize(centralWidget()->width(),
+               menuBar()->sizeHint().height() + centralWidget()->height());
+}
+
+void Form1::setKeyboardOrder() {
+  std::vector<const Control*> order;
+  for (const Control& c : controls_) {
+    const ControlKind kind = c.spec->kind;
+    if (kind == ControlKind::Frame || kind == ControlKind::Label) {
+      c.widget->setFocusPolicy(Qt::NoFocus);
+    } else {
+      c.widget->setFocusPolicy(Qt::StrongFocus);
+      order.push_back(&c);
+    }
+  }
+  std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+    return a->spec->tabOrder < b->spec->tabOrder;
+  });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
+  }
+  if (!order.empty()) order.front()->widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool Form1::Load() {
+  // Placed before anything is shown, from the outer size of the window.
+  const QSize screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->size();
+  const QSize outer = frameGeometry().size();
+  const float twips = static_cast<float>(kTwipsPerPixel);
+  const WindowPlace place = CentreOnScreen(
+      static_cast<float>(screen.width()) * twips, static_cast<float>(screen.height()) * twips,
+      static_cast<float>(outer.width()) * twips, static_cast<float>(outer.height()) * twips);
+  move(TwipsToPixels(place.left), TwipsToPixels(place.top));
+  return commands_.OpenWorkFile();
+}
+
+MacroSettings Form1::Choices() const {
+  MacroSettings choices;
+  for (const Control& c : controls_) {
+    if (c.spec->member == nullptr) continue;
+    if (const auto* combo = qobject_cast<const QComboBox*>(c.widget)) {
+      choices.*c.spec->member = ComboValue(combo);
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(c.widget)) {
+      choices.*c.spec->member = button->isChecked() ? 1 : 0;
+    }
+  }
+  return choices;
+}
+
+QWidget* Form1::control(std::string_view name) const {
+  for (const Control& c : controls_) {
+    if (c.spec->name == name) return c.widget;
+  }
+  return nullptr;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  commands_.FormUnload();
+  event->accept();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // A focused line edit claims Ctrl+X (and others) for itself; the menu's
+  // shortcuts come first everywhere in this window.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const QKeySequence pressed(key->keyCombination());
+      for (const QAction* action : commandActions_) {
+        if (action->shortcut() == pressed) {
+          event->ignore();
+          return true;
+        }
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,68 @@
+// The main window: every control of the table in Controls(), at its place,
+// the File menu with its three commands, and the placement at load.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "output_files/commands.h"
+#include "settings_window/macro_settings.h"
+
+class QAction;
+class QStyle;
+
+/// Where the top left corner of a window of `window` size goes to centre it
+/// on `screen`, in twips and single precision, unrounded. A screen smaller
+/// than the window gives negative values, which are kept.
+struct WindowPlace {
+  float left;
+  float top;
+};
+WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
+                           float windowHeight);
+
+/// Twips to the toolkit's pixels at 96 dpi; Qt scales those on high-dpi screens.
+int TwipsToPixels(float twips);
+
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Services services, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  /// The Load event, before the window is first shown: centres the window on
+  /// its screen, then opens the work file. False when that failed; the
+  /// failure has then been shown and the program ended.
+  bool Load();
+
+  /// The choices as the controls hold them now.
+  MacroSettings Choices() const;
+
+  MacroCommands& commands() { return commands_; }
+
+  /// The widget of the control named `name` in the control table, or null.
+  QWidget* control(std::string_view name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Control {
+    const ControlSpec* spec;
+    QWidget* widget;
+  };
+
+  void createControls();
+  void createMenus();
+  void setKeyboardOrder();
+  QWidget* createControl(const ControlSpec& spec, QWidget* container);
+
+  MacroCommands commands_;
+  std::vector<Control> controls_;
+  std::vector<QAction*> commandActions_;
+  QStyle* checkBoxStyle_ = nullptr;
+};
