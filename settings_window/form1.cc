@@ -47,6 +47,7 @@ const window_texts::FontChoice& WindowFont() {
 QFont ControlFont() {
   QFont font(QString::fromLatin1(WindowFont().family));
   font.setPointSizeF(WindowFont().controlPoints);
+  font.setWeight(QFont::Normal);  // not the bold of the frame around it
   return font;
 }
 
@@ -281,7 +282,9 @@ void Form1::setKeyboardOrder() {
 }
 
 bool Form1::Load() {
-  // Placed before anything is shown, from the outer size of the window.
+  // Placed before anything is shown, from the outer size of the window; the
+  // native window is made first so that its frame counts where it is known.
+  create();
   const QSize screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->size();
   const QSize outer = frameGeometry().size();
   const float twips = static_cast<float>(kTwipsPerPixel);

@@ -1,0 +1,435 @@
+// The main window on Qt's offscreen platform, driven by keys and clicks, with
+// message boxes and the Save dialog answered through fakes.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "settings_window/form1.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect Pixels(const TwipRect& r) {
+  return {TwipsToPixels(static_cast<float>(r.left)), TwipsToPixels(static_cast<float>(r.top)),
+          TwipsToPixels(static_cast<float>(r.width)), TwipsToPixels(static_cast<float>(r.height))};
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TempFolder> folder;
+  std::unique_ptr<FakeMessages> messages;
+  std::unique_ptr<FakeSaveDialog> dialog;
+  std::unique_ptr<FakeProgramFolder> programFolder;
+  std::unique_ptr<FakeProgramEnd> end;
+  std::unique_ptr<Form1> form;
+
+  QWidget* W(const char* name) const {
+    QWidget* widget = form->control(name);
+    if (widget == nullptr) qFatal("no control %s", name);
+    return widget;
+  }
+  QComboBox* Combo(const char* name) const { return qobject_cast<QComboBox*>(W(name)); }
+  QAbstractButton* Button(const char* name) const {
+    return qobject_cast<QAbstractButton*>(W(name));
+  }
+  std::string Bas() const { return folder->File("MySettings.bas"); }
+  QString FocusName() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<none>");
+  }
+  // The key press reaches whatever has the focus, as a person's would.
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+
+ private slots:
+  void init() {
+    folder = std::make_unique<TempFolder>();
+    messages = std::make_unique<FakeMessages>();
+    dialog = std::make_unique<FakeSaveDialog>();
+    programFolder = std::make_unique<FakeProgramFolder>(folder->path());
+    end = std::make_unique<FakeProgramEnd>();
+    form = std::make_unique<Form1>(Services{*messages, *dialog, *programFolder, *end});
+    QVERIFY(form->Load());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  void cleanup() {
+    form.reset();
+    QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left open");
+    end.reset();
+    programFolder.reset();
+    dialog.reset();
+    messages.reset();
+    folder.reset();
+  }
+
+  void windowHasItsCaptionAndFixedClientArea() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Morvessa"));
+    QCOMPARE(form->centralWidget()->size(), QSize(375, 364));  // 5628 x 5460 twips
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QWidget* line = form->findChild<QWidget*>(QStringLiteral("Line1"));
+    QVERIFY(line != nullptr);
+    QCOMPARE(line->geometry(), QRect(0, 0, 376, 1));
+  }
+
+  void controlsStartAsTheTableSays_data() {
+    QTest::addColumn<int>("row");
+    int row = 0;
+    for (const ControlSpec& spec : Controls()) {
+      QTest::newRow(std::string(spec.name).c_str()) << row++;
+    }
+  }
+
+  void controlsStartAsTheTableSays() {
+    QFETCH(int, row);
+    const ControlSpec& spec = Controls()[static_cast<std::size_t>(row)];
+    QWidget* widget = W(std::string(spec.name).c_str());
+    const MacroSettings initial;
+
+    QCOMPARE(widget->geometry(), Pixels(spec.place));
+    QWidget* container = spec.container.empty() ? form->centralWidget()
+                                                : W(std::string(spec.container).c_str());
+    QCOMPARE(widget->parentWidget(), container);
+    QCOMPARE(widget->isEnabled(), spec.enabled);
+    QCOMPARE(widget->toolTip(), Q(spec.tooltip));
+
+    switch (spec.kind) {
+      case ControlKind::Frame:
+        QCOMPARE(qobject_cast<QGroupBox*>(widget)->title(), Q(spec.caption));
+        QVERIFY(widget->font().bold());
+        break;
+      case ControlKind::Label:
+        QCOMPARE(qobject_cast<QLabel*>(widget)->text(), Q(spec.caption));
+        QVERIFY(widget->font().bold());
+        break;
+      case ControlKind::CheckBox:
+      case ControlKind::PushButton: {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        QCOMPARE(button->text(), Q(spec.caption));
+        QCOMPARE(button->isChecked(), initial.*spec.member == 1);
+        QCOMPARE(qobject_cast<QPushButton*>(widget) != nullptr,
+                 spec.kind == ControlKind::PushButton);
+        QVERIFY(!widget->font().bold());
+        break;
+      }
+      case ControlKind::ComboBox: {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), Q(spec.list[static_cast<std::size_t>(spec.shownAtStart)]));
+        QCOMPARE(combo->count(), static_cast<int>(spec.list.size()));
+        for (int i = 0; i < combo->count(); ++i) {
+          QCOMPARE(combo->itemText(i), Q(spec.list[static_cast<std::size_t>(i)]));
+        }
+        break;
+      }
+    }
+    if (spec.member != nullptr) {
+      QCOMPARE(form->Choices().*spec.member, initial.*spec.member);
+    }
+  }
+
+  void everyCaptionFitsItsBox() {
+    for (const ControlSpec& spec : Controls()) {
+      QWidget* widget = W(std::string(spec.name).c_str());
+      const QFontMetrics metrics(widget->font());
+      const QString caption = Q(spec.caption).remove(QLatin1Char('&'));
+      const QByteArray name = QByteArray::fromStdString(std::string(spec.name));
+      switch (spec.kind) {
+        case ControlKind::CheckBox: {
+          QStyleOptionButton option;
+          option.initFrom(widget);
+          option.text = caption;
+          const QRect room =
+              widget->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, widget)
+                  .intersected(widget->rect());
+          const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, caption);
+          QVERIFY2(room.contains(needed), name + " is clipped");
+          for (const QString& word : caption.split(QLatin1Char(' '))) {
+            QVERIFY2(metrics.horizontalAdvance(word) <= room.width(), name + " has a word cut");
+          }
+          break;
+        }
+        case ControlKind::Label:
+        case ControlKind::PushButton:
+          QVERIFY2(metrics.horizontalAdvance(caption) <= widget->width(), name + " is clipped");
+          break;
+        case ControlKind::Frame:
+          QVERIFY2(metrics.horizontalAdvance(caption) < widget->width() - 8, name + " is clipped");
+          break;
+        case ControlKind::ComboBox:
+          break;
+      }
+    }
+  }
+
+  void longCaptionsWrapInsideTheirBoxes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("chkAppMode") << QStringLiteral("chkAppMode");
+    QTest::newRow("chkKeyptDiv") << QStringLiteral("chkKeyptDiv");
+  }
+
+  void longCaptionsWrapInsideTheirBoxes() {
+    QFETCH(QString, name);
+    QAbstractButton* box = Button(name.toLatin1().constData());
+    const QFontMetrics metrics(box->font());
+    QVERIFY(metrics.horizontalAdvance(box->text()) > box->width());
+    // A click on the caption, away from the square, toggles the box.
+    const bool before = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    QCOMPARE(box->isChecked(), !before);
+  }
+
+  void tabFollowsTheKeyboardOrder() {
+    const QStringList expected = {
+        "chkACS",      "chkBkgrnd",   "chkCamera",   "chkconstr",    "chkdim",
+        "chkDynam",    "chkDatfield", "chkFill",     "chkGridDisplay", "chklinesty",
+        "chkLineWt",   "chkPattern",  "chkRefBndry", "chklTags",     "chkText",
+        "chkNodes",    "chkAxis",     "chkGridlock", "chkUnit",      "chkSnap",
+        "chkAssn",     "chkLevel",    "chkGrGroup",  "chkBoresite",  "chkDepth",
+        "chkPViews",   "chkView1",    "chkView2",    "chkView3",     "chkView4",
+        "chkView5",    "chkView6",    "chkView7",    "chkView8",     "chkAppMode",
+        "cboFenceMode", "cboSnap",     "cboMeas",
+        "chkAccudraw", "chkinfoSnap", "chkRobsToys", "chkChangeby",  "chkKeyptDiv",
+        "cboKeyPt",    "cboHilight",
+    };
+    W("chkACS")->setFocus();
+    QStringList forward{FocusName()};
+    for (int i = 1; i < expected.size(); ++i) {
+      Press(Qt::Key_Tab);
+      forward << FocusName();
+    }
+    QCOMPARE(forward, expected);
+
+    QStringList backward{FocusName()};
+    for (int i = 1; i < expected.size(); ++i) {
+      Press(Qt::Key_Backtab, Qt::ShiftModifier);
+      backward << FocusName();
+    }
+    QStringList reversed(expected.rbegin(), expected.rend());
+    QCOMPARE(backward, reversed);
+  }
+
+  void accessKeysLeadToTheFirstControlOfTheirFrame_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << QStringLiteral("chkACS");
+    QTest::newRow("Alt+L") << int(Qt::Key_L) << QStringLiteral("chkAxis");
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << QStringLiteral("chkPViews");
+    QTest::newRow("Alt+D") << int(Qt::Key_D) << QStringLiteral("chkAppMode");
+  }
+
+  void accessKeysLeadToTheFirstControlOfTheirFrame() {
+    QFETCH(int, key);
+    QFETCH(QString, target);
+    // Start from inside the same frame, away from its first control.
+    for (const char* start : {"cboHilight", "chkCamera", "chkDepth", "chkView3"}) {
+      W(start)->setFocus();
+      Press(key, Qt::AltModifier);
+      QCOMPARE(FocusName(), target);
+    }
+    QVERIFY(messages->shown.empty());
+  }
+
+  void applicationsFrameAndMenuCarryNoAccessKey() {
+    QVERIFY(!qobject_cast<QGroupBox*>(W("Frame2"))->title().contains(QLatin1Char('&')));
+    QMenu* file = form->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(file != nullptr);
+    QCOMPARE(file->title(), QStringLiteral("File"));
+    QStringList texts;
+    for (QAction* action : file->actions()) {
+      QVERIFY(!action->isSeparator());
+      texts << action->text() + QLatin1Char('=') + action->shortcut().toString();
+    }
+    QCOMPARE(texts, (QStringList{"Write Macro=Ctrl+W", "Save As=Ctrl+S", "Exit No Save=Ctrl+X"}));
+  }
+
+  void ctrlXInAComboTextExitsWithoutCutting() {
+    QComboBox* combo = Combo("cboFenceMode");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    Press(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(end->statuses, std::vector<int>{0});
+    QCOMPARE(messages->shown.size(), std::size_t{1});
+    QCOMPARE(messages->shown[0].text, std::string("Macro has not been written!"));
+    QCOMPARE(combo->currentText(), QStringLiteral("Inside"));
+    QCOMPARE(std::filesystem::file_size(folder->File("MySettings.dat")), std::uintmax_t{0});
+  }
+
+  void ctrlSInAComboTextOpensTheSaveDialog() {
+    Combo("cboMeas")->setFocus();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialog->timesShown, 1);
+    QCOMPARE(dialog->filterIndex, 2);
+    QVERIFY(end->statuses.empty());  // cancelled: the window goes on
+    QVERIFY(messages->shown.empty());
+  }
+
+  void ctrlWInAComboTextWritesTheMacro() {
+    Combo("cboSnap")->setFocus();
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(end->statuses, std::vector<int>{0});
+    QCOMPARE(messages->shown.at(0).text, "Macro has been written to " + Bas());
+    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
+  }
+
+  void pickingAnItemSetsItsIndexAndUnknownTextClearsIt() {
+    QComboBox* combo = Combo("cboHilight");
+    combo->setFocus();
+    Press(Qt::Key_Down);  // from no selection to the first item
+    QCOMPARE(form->Choices().cboHilight, std::int16_t{0});
+    Press(Qt::Key_Down);
+    QCOMPARE(form->Choices().cboHilight, std::int16_t{1});
+    QCOMPARE(combo->currentText(), QStringLiteral("Blue"));
+
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Purple"));
+    QCOMPARE(form->Choices().cboHilight, std::int16_t{-1});
+    Press(Qt::Key_Return);
+    QCOMPARE(combo->count(), 10);  // the list is fixed
+    QCOMPARE(form->Choices().cboHilight, std::int16_t{-1});
+    QVERIFY(messages->shown.empty());
+  }
+
+  void eachControlChangesOnlyItsOwnMember() {
+    for (const ControlSpec& spec : Controls()) {
+      if (spec.kind != ControlKind::CheckBox && spec.kind != ControlKind::PushButton) continue;
+      QAbstractButton* button = Button(std::string(spec.name).c_str());
+      MacroSettings expected = form->Choices();
+      QTest::mouseClick(button, Qt::LeftButton);
+      if (spec.enabled) expected.*spec.member = expected.*spec.member == 1 ? 0 : 1;
+      QVERIFY2(form->Choices() == expected, std::string(spec.name).c_str());
+    }
+  }
+
+  void spaceTogglesTheFocusedBox() {
+    W("chkCamera")->setFocus();
+    Press(Qt::Key_Space);
+    QCOMPARE(form->Choices().chkCamera, std::int16_t{1});
+    W("chkView1")->setFocus();
+    Press(Qt::Key_Space);
+    QCOMPARE(form->Choices().chkView1, std::int16_t{0});
+  }
+
+  void saveAsCancelledLeavesTheWindowAsItWas() {
+    Button("chkFill")->click();
+    dialog->nextFileName = "";
+    Press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(form->isVisible());
+    QVERIFY(end->statuses.empty());
+    QCOMPARE(form->Choices().chkFill, std::int16_t{0});
+    QVERIFY(!std::filesystem::exists(Bas()));
+  }
+
+  void saveAsOntoAnExistingFile_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+  }
+
+  void saveAsOntoAnExistingFile() {
+    QFETCH(bool, replace);
+    dialog->nextFileName = folder->File("old.bas");
+    WriteFileBytes(dialog->nextFileName, "old");
+    messages->answers = {replace ? MessageAnswer::Yes : MessageAnswer::No};
+    Press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(messages->shown.at(0).text, std::string("Replace existing file?"));
+    if (!replace) {
+      QVERIFY(form->isVisible());
+      QCOMPARE(ReadFileBytes(dialog->nextFileName), std::string("old"));
+      messages->answers = {MessageAnswer::No};
+      Press(Qt::Key_S, Qt::ControlModifier);
+      QCOMPARE(dialog->timesShown, 2);
+      QVERIFY(end->statuses.empty());
+    } else {
+      QCOMPARE(end->statuses, std::vector<int>{0});
+      QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog->nextFileName)));
+    }
+  }
+
+  void saveAsANewNameWithoutExtensionUsesItAsTyped() {
+    dialog->nextFileName = folder->File("settings");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(messages->shown.size(), std::size_t{1});
+    QCOMPARE(messages->shown[0].text, "Macro has been written to " + dialog->nextFileName);
+    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog->nextFileName)));
+    QVERIFY(!std::filesystem::exists(dialog->nextFileName + ".bas"));
+    QVERIFY(!std::filesystem::exists(Bas()));
+  }
+
+  void theMacroFollowsTheControls() {
+    Button("chkPViews")->click();
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(SameBytes(ReadGolden("initial_apply_views.bas"), ReadFileBytes(Bas())));
+  }
+
+  void closingByTheFrameWritesNothing() {
+    QVERIFY(form->close());
+    QCOMPARE(end->statuses, std::vector<int>{0});
+    QVERIFY(messages->shown.empty());
+    QCOMPARE(std::filesystem::file_size(folder->File("MySettings.dat")), std::uintmax_t{0});
+    QVERIFY(!std::filesystem::exists(Bas()));
+  }
+
+  void loadCentresTheWholeWindowOnTheScreen() {
+    const QSize screen = form->screen()->size();
+    const QRect outer = form->frameGeometry();
+    const WindowPlace place =
+        CentreOnScreen(screen.width() * 15.0f, screen.height() * 15.0f, outer.width() * 15.0f,
+                       outer.height() * 15.0f);
+    QCOMPARE(outer.topLeft(),
+             QPoint(TwipsToPixels(place.left), TwipsToPixels(place.top)));
+  }
+
+  void placementArithmetic_data() {
+    QTest::addColumn<float>("screenWidth");
+    QTest::addColumn<float>("screenHeight");
+    QTest::addColumn<float>("windowWidth");
+    QTest::addColumn<float>("windowHeight");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::newRow("larger screen") << 19200.f << 14400.f << 5748.f << 6270.f << 6726.f << 4065.f;
+    QTest::newRow("odd difference") << 15360.f << 11520.f << 5749.f << 6271.f << 4805.5f << 2624.5f;
+    QTest::newRow("exactly the window") << 5748.f << 6270.f << 5748.f << 6270.f << 0.f << 0.f;
+    QTest::newRow("smaller screen") << 4800.f << 3600.f << 5748.f << 6270.f << -474.f << -1335.f;
+  }
+
+  void placementArithmetic() {
+    QFETCH(float, screenWidth);
+    QFETCH(float, screenHeight);
+    QFETCH(float, windowWidth);
+    QFETCH(float, windowHeight);
+    QFETCH(float, left);
+    QFETCH(float, top);
+    const WindowPlace place = CentreOnScreen(screenWidth, screenHeight, windowWidth, windowHeight);
+    QCOMPARE(place.left, left);
+    QCOMPARE(place.top, top);
+  }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
