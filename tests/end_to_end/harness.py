@@ -1,0 +1,178 @@
+"""Drives the real tarnwick program in its own X server, as a person would.
+
+Xvfb has no window manager: windows get the focus through `xdotool
+windowfocus`, and keys are then sent without --window, so that they arrive as
+real key presses rather than synthetic events.
+"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+TIMEOUT = 30.0
+TWIPS_PER_PIXEL = 15
+CLIENT_HEIGHT = 364  # 5460 twips
+
+
+class XServer:
+    """An Xvfb of its own on a free display number."""
+
+    def __init__(self, size="1024x768x24"):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        env["DISPLAY"] = self.display
+        env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="xdg-"))
+        return env
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        if check and result.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
+        return result.stdout.strip()
+
+    def find_window(self, title, timeout=TIMEOUT):
+        """The id of the mapped window named exactly `title`, once there is one."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False)
+            if ids:
+                return ids.splitlines()[-1]
+            time.sleep(0.05)
+        raise TimeoutError("no window named %r appeared" % title)
+
+    def has_window(self, title):
+        return bool(self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title,
+                                 check=False))
+
+    def close_window(self, window):
+        """What the close box does: asks the window to close (WM_DELETE_WINDOW)."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 12)]
+
+        display = x11.XOpenDisplay(self.display.encode())
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = int(window)
+        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
+
+    def screenshot(self, window, path):
+        subprocess.run(["import", "-window", window, path], env=self.env(), check=True,
+                       timeout=TIMEOUT)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=TIMEOUT)
+
+
+class ProgramFolder:
+    """A temporary program folder holding a copy of the program."""
+
+    def __init__(self, program, name="tarnwick-"):
+        self.path = tempfile.mkdtemp(prefix=name)
+        self.program = os.path.join(self.path, "tarnwick")
+        shutil.copy2(program, self.program)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as f:
+            return f.read()
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Run:
+    """One run of the program under `server`, started from `folder`."""
+
+    def __init__(self, server, folder, user=None):
+        self.server = server
+        command = [folder.program]
+        if user is not None:
+            command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
+        self.process = subprocess.Popen(command, env=server.env(), cwd="/",
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.window = None
+
+    def wait_for_window(self):
+        self.window = self.server.find_window("Morvessa")
+        self.focus(self.window)
+        return self.window
+
+    def focus(self, window):
+        self.server.xdotool("windowfocus", "--sync", window)
+
+    def key(self, *keys):
+        for key in keys:
+            self.server.xdotool("key", "--delay", "20", key)
+
+    def type(self, text):
+        self.server.xdotool("type", "--delay", "20", text)
+
+    def click_twips(self, left, top):
+        """Clicks the point (left, top) of the client area, given in twips."""
+        self.focus(self.window)
+        geometry = self.server.xdotool("getwindowgeometry", "--shell", self.window)
+        height = int(dict(line.split("=") for line in geometry.splitlines())["HEIGHT"])
+        menu_bar = height - CLIENT_HEIGHT
+        x = round(left / TWIPS_PER_PIXEL)
+        y = menu_bar + round(top / TWIPS_PER_PIXEL)
+        self.server.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        self.server.xdotool("click", "1")
+
+    def answer_message(self, key="Return"):
+        """Waits for the "Tarnwick" message box and answers it with `key`."""
+        box = self.server.find_window("Tarnwick")
+        self.focus(box)
+        self.key(key)
+
+    def wait(self, timeout=TIMEOUT):
+        try:
+            output, _ = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            output, _ = self.process.communicate()
+            raise AssertionError("the program did not end: %s" % output.decode(errors="replace"))
+        self.output = output.decode(errors="replace")
+        return self.process.returncode
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()

@@ -1,0 +1,82 @@
+"""The real program in a real X server: clicks, keys and the files it writes."""
+
+import os
+import sys
+import unittest
+
+import harness
+
+PROGRAM = os.environ["TARNWICK_PROGRAM"]
+GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
+
+
+def golden(name):
+    with open(os.path.join(GOLDEN, name), "rb") as f:
+        return f.read()
+
+
+def first_difference(expected, actual):
+    want, got = expected.split(b"\n"), actual.split(b"\n")
+    for number, (a, b) in enumerate(zip(want, got), start=1):
+        if a != b:
+            return "line %d: expected %r, got %r" % (number, a, b)
+    return "expected %d lines, got %d" % (len(want), len(got))
+
+
+class ProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = harness.XServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        self.folder = harness.ProgramFolder(PROGRAM)
+        self.run_ = harness.Run(self.server, self.folder)
+        self.addCleanup(self.folder.remove)
+        self.addCleanup(self.run_.kill)
+
+    def assertSameBytes(self, expected, actual):
+        if expected != actual:
+            self.fail(first_difference(expected, actual))
+
+    def test_clicks_and_picks_then_write_macro(self):
+        run = self.run_
+        run.wait_for_window()
+        run.click_twips(120 + 165 + 300, 120 + 2040 + 97)   # chkFill: clear it
+        run.click_twips(120 + 120 + 200, 2760 + 240 + 97)   # chkPViews: apply to views
+        run.click_twips(120 + 600 + 105, 2760 + 480 + 162)  # chkView3: press it
+        run.click_twips(120 + 180 + 400, 3720 + 240 + 127)  # chkAccudraw: clear it
+        run.click_twips(4080 + 400, 4740 + 144)             # cboHilight
+        run.key(*["Down"] * 5)                               # Red
+        run.click_twips(1380 + 400, 4740 + 144)             # cboFenceMode
+        run.key(*["Down"] * 3)                               # Clip
+        run.key("ctrl+w")
+        run.answer_message()
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertSameBytes(golden("clicked_and_picked.bas"), self.folder.read("MySettings.bas"))
+        self.assertEqual(self.folder.read("MySettings.dat"), self.folder.read("MySettings.bas"))
+
+    def test_exit_no_save_writes_nothing(self):
+        run = self.run_
+        run.wait_for_window()
+        run.key("ctrl+x")
+        run.answer_message()
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertEqual(self.folder.read("MySettings.dat"), b"")
+        self.assertFalse(os.path.exists(self.folder.file("MySettings.bas")))
+
+    def test_close_box_writes_nothing(self):
+        run = self.run_
+        window = run.wait_for_window()
+        self.server.close_window(window)
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertFalse(self.server.has_window("Tarnwick"))
+        self.assertEqual(self.folder.read("MySettings.dat"), b"")
+        self.assertFalse(os.path.exists(self.folder.file("MySettings.bas")))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
