@@ -1,5 +1,7 @@
 #include "settings_window/form1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -111,6 +113,31 @@ class AccessKeyFrame : public QGroupBox {
   QWidget* target_ = nullptr;
 };
 
+/// A combo box as a screen reader meets it: named by the label or box that
+/// names it, valued by its text. (Qt's own interface names an editable combo
+/// box by its text on some platforms.)
+class NamedComboBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit NamedComboBoxAccessible(QComboBox* combo)
+      : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* combo = static_cast<const QComboBox*>(widget());
+    if (t == QAccessible::Name && !combo->accessibleName().isEmpty()) {
+      return combo->accessibleName();
+    }
+    if (t == QAccessible::Name) return combo->currentText();
+    if (t == QAccessible::Value) return combo->currentText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* NamedComboBoxes(const QString& className, QObject* object) {
+  // Asked as early as the combo box's own construction, before it has a name.
+  auto* combo = qobject_cast<QComboBox*>(object);
+  if (className != QLatin1String("QComboBox") || combo == nullptr) return nullptr;
+  return new NamedComboBoxAccessible(combo);
+}
+
 std::int16_t ComboValue(const QComboBox* combo) {
   // An item counts as selected only while the text part still shows it:
   // typed text that names no item leaves nothing selected.
@@ -132,6 +159,12 @@ int TwipsToPixels(float twips) {
 
 Form1::Form1(Services services, QWidget* parent)
     : QMainWindow(parent), commands_(services, [this] { return Choices(); }) {
+  // Before any control exists: Qt keeps the first interface made for one.
+  static const bool namedComboBoxes = [] {
+    QAccessible::installFactory(NamedComboBoxes);
+    return true;
+  }();
+  (void)namedComboBoxes;
   setWindowTitle(ToQString(window_texts::kCaption));
   createControls();
   createMenus();
@@ -158,6 +191,22 @@ void Form1::createControls() {
   for (const ControlSpec& spec : Controls()) {
     QWidget* container = spec.container.empty() ? client : control(spec.container);
     controls_.push_back({&spec, createControl(spec, container)});
+  }
+
+  // A screen reader speaks each control by its caption; a combo box by the
+  // label or box that names it, a view button as the view it stands for.
+  for (const Control& c : controls_) {
+    const QString caption = ToQString(c.spec->caption).remove(QLatin1Char('&'));
+    if (c.spec->kind == ControlKind::PushButton) {
+      c.widget->setAccessibleName(ToQString(window_texts::kViewButtonName) + caption);
+    } else if (c.spec->kind != ControlKind::ComboBox) {
+      c.widget->setAccessibleName(caption);
+    }
+    if (!c.spec->names.empty()) {
+      QWidget* named = control(c.spec->names);
+      named->setAccessibleName(caption);
+      if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setBuddy(named);
+    }
   }
 
   // Each access key of a frame leads to the first control after it in the

@@ -28,6 +28,9 @@ inline constexpr FontChoice kFontChoices[] = {
     {"Arial", 7.5, 7.8},         {"Nimbus Sans", 7.5, 7.8},
 };
 
+/// What a screen reader says for a view button, before the view's number.
+inline constexpr std::string_view kViewButtonName = "View ";
+
 /// Pixels between a check box's square and its caption.
 inline constexpr int kCheckBoxCaptionGap = 4;
 

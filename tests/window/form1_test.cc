@@ -1,6 +1,9 @@
 // The main window on Qt's offscreen platform, driven by keys and clicks, with
 // message boxes and the Save dialog answered through fakes.
+#include "settings_window/form1.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "settings_window/form1.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
@@ -111,8 +113,8 @@ class Form1Test : public QObject {
     const MacroSettings initial;
 
     QCOMPARE(widget->geometry(), Pixels(spec.place));
-    QWidget* container = spec.container.empty() ? form->centralWidget()
-                                                : W(std::string(spec.container).c_str());
+    QWidget* container =
+        spec.container.empty() ? form->centralWidget() : W(std::string(spec.container).c_str());
     QCOMPARE(widget->parentWidget(), container);
     QCOMPARE(widget->isEnabled(), spec.enabled);
     QCOMPARE(widget->toolTip(), Q(spec.tooltip));
@@ -164,10 +166,11 @@ class Form1Test : public QObject {
           QStyleOptionButton option;
           option.initFrom(widget);
           option.text = caption;
-          const QRect room =
-              widget->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, widget)
-                  .intersected(widget->rect());
-          const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, caption);
+          const QRect room = widget->style()
+                                 ->subElementRect(QStyle::SE_CheckBoxContents, &option, widget)
+                                 .intersected(widget->rect());
+          const QRect needed =
+              metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, caption);
           QVERIFY2(room.contains(needed), name + " is clipped");
           for (const QString& word : caption.split(QLatin1Char(' '))) {
             QVERIFY2(metrics.horizontalAdvance(word) <= room.width(), name + " has a word cut");
@@ -206,16 +209,14 @@ class Form1Test : public QObject {
 
   void tabFollowsTheKeyboardOrder() {
     const QStringList expected = {
-        "chkACS",      "chkBkgrnd",   "chkCamera",   "chkconstr",    "chkdim",
-        "chkDynam",    "chkDatfield", "chkFill",     "chkGridDisplay", "chklinesty",
-        "chkLineWt",   "chkPattern",  "chkRefBndry", "chklTags",     "chkText",
-        "chkNodes",    "chkAxis",     "chkGridlock", "chkUnit",      "chkSnap",
-        "chkAssn",     "chkLevel",    "chkGrGroup",  "chkBoresite",  "chkDepth",
-        "chkPViews",   "chkView1",    "chkView2",    "chkView3",     "chkView4",
-        "chkView5",    "chkView6",    "chkView7",    "chkView8",     "chkAppMode",
-        "cboFenceMode", "cboSnap",     "cboMeas",
-        "chkAccudraw", "chkinfoSnap", "chkRobsToys", "chkChangeby",  "chkKeyptDiv",
-        "cboKeyPt",    "cboHilight",
+        "chkACS",      "chkBkgrnd", "chkCamera",      "chkconstr",   "chkdim",      "chkDynam",
+        "chkDatfield", "chkFill",   "chkGridDisplay", "chklinesty",  "chkLineWt",   "chkPattern",
+        "chkRefBndry", "chklTags",  "chkText",        "chkNodes",    "chkAxis",     "chkGridlock",
+        "chkUnit",     "chkSnap",   "chkAssn",        "chkLevel",    "chkGrGroup",  "chkBoresite",
+        "chkDepth",    "chkPViews", "chkView1",       "chkView2",    "chkView3",    "chkView4",
+        "chkView5",    "chkView6",  "chkView7",       "chkView8",    "chkAppMode",  "cboFenceMode",
+        "cboSnap",     "cboMeas",   "chkAccudraw",    "chkinfoSnap", "chkRobsToys", "chkChangeby",
+        "chkKeyptDiv", "cboKeyPt",  "cboHilight",
     };
     W("chkACS")->setFocus();
     QStringList forward{FocusName()};
@@ -398,11 +399,51 @@ class Form1Test : public QObject {
   void loadCentresTheWholeWindowOnTheScreen() {
     const QSize screen = form->screen()->size();
     const QRect outer = form->frameGeometry();
-    const WindowPlace place =
-        CentreOnScreen(screen.width() * 15.0f, screen.height() * 15.0f, outer.width() * 15.0f,
-                       outer.height() * 15.0f);
-    QCOMPARE(outer.topLeft(),
-             QPoint(TwipsToPixels(place.left), TwipsToPixels(place.top)));
+    const WindowPlace place = CentreOnScreen(screen.width() * 15.0f, screen.height() * 15.0f,
+                                             outer.width() * 15.0f, outer.height() * 15.0f);
+    QCOMPARE(outer.topLeft(), QPoint(TwipsToPixels(place.left), TwipsToPixels(place.top)));
+  }
+
+  void everyControlHasAnAccessibleName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("frame") << "frmToggle"
+                           << "Default Toggles for View 1";
+    QTest::newRow("check box") << "chkACS"
+                               << "ACS Triad";
+    QTest::newRow("disabled box") << "chkTxtNodelk"
+                                  << "Text Node";
+    QTest::newRow("view button") << "chkView1"
+                                 << "View 1";
+    QTest::newRow("last view button") << "chkView8"
+                                      << "View 8";
+    QTest::newRow("fence") << "cboFenceMode"
+                           << "Fence Mode";
+    QTest::newRow("snap") << "cboSnap"
+                          << "Snap Mode";
+    QTest::newRow("hilight") << "cboHilight"
+                             << "Hilight Color";
+    QTest::newRow("measure") << "cboMeas"
+                             << "Measure";
+    QTest::newRow("divisor") << "cboKeyPt"
+                             << "Snap Divisor:";
+  }
+
+  void everyControlHasAnAccessibleName() {
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(name.toLatin1()));
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), spoken);
+  }
+
+  void noControlIsSilent() {
+    for (const ControlSpec& spec : Controls()) {
+      QAccessibleInterface* accessible =
+          QAccessible::queryAccessibleInterface(W(std::string(spec.name).c_str()));
+      QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(),
+               std::string(spec.name).c_str());
+    }
   }
 
   void placementArithmetic_data() {
