@@ -121,12 +121,12 @@ class ProgramFolder:
 class Run:
     """One run of the program under `server`, started from `folder`."""
 
-    def __init__(self, server, folder, user=None):
+    def __init__(self, server, folder, user=None, env=None):
         self.server = server
         command = [folder.program]
         if user is not None:
             command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
-        self.process = subprocess.Popen(command, env=server.env(), cwd="/",
+        self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd="/",
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.window = None
 
@@ -145,12 +145,16 @@ class Run:
     def type(self, text):
         self.server.xdotool("type", "--delay", "20", text)
 
+    def size(self):
+        """Width and height of the whole window, menu bar included."""
+        geometry = self.server.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.splitlines())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
     def click_twips(self, left, top):
         """Clicks the point (left, top) of the client area, given in twips."""
         self.focus(self.window)
-        geometry = self.server.xdotool("getwindowgeometry", "--shell", self.window)
-        height = int(dict(line.split("=") for line in geometry.splitlines())["HEIGHT"])
-        menu_bar = height - CLIENT_HEIGHT
+        menu_bar = self.size()[1] - CLIENT_HEIGHT
         x = round(left / TWIPS_PER_PIXEL)
         y = menu_bar + round(top / TWIPS_PER_PIXEL)
         self.server.xdotool("mousemove", "--window", self.window, str(x), str(y))

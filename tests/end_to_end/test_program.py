@@ -77,6 +77,24 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(self.folder.read("MySettings.dat"), b"")
         self.assertFalse(os.path.exists(self.folder.file("MySettings.bas")))
 
+    def test_high_dpi_scales_the_whole_window(self):
+        self.run_.kill()
+        for scale in (1.5, 2):
+            folder = harness.ProgramFolder(PROGRAM)
+            self.addCleanup(folder.remove)
+            run = harness.Run(self.server, folder, env={"QT_SCALE_FACTOR": str(scale)})
+            self.addCleanup(run.kill)
+            run.wait_for_window()
+            width, height = run.size()
+            self.assertAlmostEqual(width, 375 * scale, delta=1)
+            self.assertGreater(height, 364 * scale)
+            shots = os.environ.get("TARNWICK_SCREENSHOTS")
+            if shots:
+                self.server.screenshot(run.window, os.path.join(shots, "window-%s.png" % scale))
+            run.key("ctrl+x")
+            run.answer_message()
+            self.assertEqual(run.wait(), 0, run.output)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
