@@ -40,7 +40,9 @@ MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon,
 }
 
 QtSaveDialog::QtSaveDialog() = default;
-QtSaveDialog::~QtSaveDialog() = default;
+QtSaveDialog::~QtSaveDialog() {
+  if (dialog_ && dialog_->parent() == nullptr) delete dialog_;
+}
 
 QStringList ToNameFilters(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
@@ -55,7 +57,7 @@ QStringList ToNameFilters(const std::string& filter) {
 
 void QtSaveDialog::ShowSave() {
   if (!dialog_) {
-    dialog_ = std::make_unique<QFileDialog>(parent_);
+    dialog_ = new QFileDialog(parent_);
     dialog_->setObjectName(QStringLiteral("CommonDialog1"));
     dialog_->setAcceptMode(QFileDialog::AcceptSave);
     dialog_->setFileMode(QFileDialog::AnyFile);
@@ -76,7 +78,7 @@ void QtSaveDialog::ShowSave() {
 }
 
 QFileDialog* QtSaveDialog::shownDialog() const {
-  return dialog_ && dialog_->isVisible() ? dialog_.get() : nullptr;
+  return dialog_ && dialog_->isVisible() ? dialog_.data() : nullptr;
 }
 
 std::string ExecutableFolder::Path() const {

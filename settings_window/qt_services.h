@@ -3,7 +3,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
 #include "output_files/services.h"
 
@@ -36,7 +35,7 @@ class QtSaveDialog : public SaveDialog {
 
  private:
   QPointer<QWidget> parent_;
-  std::unique_ptr<QFileDialog> dialog_;
+  QPointer<QFileDialog> dialog_;  // owned by the window it belongs to
   std::string filter_;
   int filterIndex_ = 1;
   std::string fileName_;

@@ -55,6 +55,16 @@ class XServer:
             time.sleep(0.05)
         raise TimeoutError("no window named %r appeared" % title)
 
+    def wait_gone(self, window, timeout=TIMEOUT):
+        """Waits until `window` is no longer shown."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shown = self.xdotool("search", "--onlyvisible", "--name", ".*", check=False)
+            if window not in shown.split():
+                return
+            time.sleep(0.05)
+        raise TimeoutError("window %s stayed" % window)
+
     def has_window(self, title):
         return bool(self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title,
                                  check=False))
@@ -165,6 +175,8 @@ class Run:
         box = self.server.find_window("Tarnwick")
         self.focus(box)
         self.key(key)
+        if self.process.poll() is None:
+            self.server.wait_gone(box)
 
     def wait(self, timeout=TIMEOUT):
         try:

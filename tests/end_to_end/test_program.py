@@ -77,6 +77,41 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(self.folder.read("MySettings.dat"), b"")
         self.assertFalse(os.path.exists(self.folder.file("MySettings.bas")))
 
+    def save_as(self, path):
+        """Ctrl+S, then the path typed into the Save dialog's name field."""
+        run = self.run_
+        run.key("ctrl+s")
+        dialog = self.server.find_window("Save As")
+        run.focus(dialog)
+        run.key("ctrl+a")
+        run.type(path)
+        run.key("Return")
+
+    def test_save_as_a_typed_name_without_extension(self):
+        run = self.run_
+        run.wait_for_window()
+        target = self.folder.file("chosen")
+        self.save_as(target)
+        run.answer_message()
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertSameBytes(golden("initial.bas"), self.folder.read("chosen"))
+        self.assertFalse(os.path.exists(self.folder.file("MySettings.bas")))
+
+    def test_save_as_onto_an_existing_file_answered_no_keeps_it(self):
+        run = self.run_
+        run.wait_for_window()
+        target = self.folder.file("old.bas")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        self.save_as(target)
+        run.answer_message("n")  # "Replace existing file?" No
+        run.focus(run.window)
+        run.key("ctrl+x")
+        run.answer_message()
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertEqual(self.folder.read("old.bas"), b"old")
+        self.assertEqual(self.folder.read("MySettings.dat"), b"")
+
     def test_high_dpi_scales_the_whole_window(self):
         self.run_.kill()
         for scale in (1.5, 2):
