@@ -26,6 +26,8 @@ inline constexpr std::string_view kCannotOpenWorkFile = "Cannot open the work fi
 inline constexpr std::string_view kCannotWriteWorkFile = "Cannot write the work file";
 inline constexpr std::string_view kCannotReadWorkFile = "Cannot read the work file";
 inline constexpr std::string_view kCannotWriteMacro = "Cannot write the macro to";
+inline constexpr std::string_view kCannotFindProgramFolder =
+    "Cannot find the program's folder through";
 inline constexpr std::string_view kHeldByOtherCopy = "another running copy of Tarnwick is using it";
 inline constexpr std::string_view kReadOnly = "the file is read-only";
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
+#include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
   commands.mnuSaveasClick();
   EXPECT_TRUE(end.statuses.empty());
   EXPECT_EQ(ReadFileBytes(dialog.nextFileName), "old");
-  EXPECT_EQ(fs::file_size(Dat()), 0u);
+  EXPECT_EQ(fs::file_size(Utf8Path(Dat())), 0u);
   EXPECT_TRUE(commands.mstrSaveAsFile.empty());
 
   commands.mnuSaveasClick();
@@ -102,7 +103,7 @@ TEST_F(CommandsTest, SaveAsCancelledOrFailingDoesNothingSilently) {
   commands.mnuSaveasClick();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(end.statuses.empty());
-  EXPECT_FALSE(fs::exists(folder.File("never.bas")));
+  EXPECT_FALSE(fs::exists(Utf8Path(folder.File("never.bas"))));
   EXPECT_FALSE(commands.ended());
   // The window goes on: Write Macro still works afterwards.
   commands.mnuWriteClick();
@@ -137,7 +138,7 @@ TEST_F(CommandsTest, ExitNoSaveWritesNothing) {
   WriteFileBytes(Bas(), "kept");
   commands.mnuExitClick();
   ExpectEndedAfter("Macro has not been written!", MessageIcon::Exclamation, 0);
-  EXPECT_EQ(fs::file_size(Dat()), 0u);
+  EXPECT_EQ(fs::file_size(Utf8Path(Dat())), 0u);
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");
 }
 
@@ -145,8 +146,8 @@ TEST_F(CommandsTest, ClosingTheWindowEndsWithNothingWrittenOrShown) {
   commands.FormUnload();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(end.statuses, std::vector<int>{0});
-  EXPECT_EQ(fs::file_size(Dat()), 0u);
-  EXPECT_FALSE(fs::exists(Bas()));
+  EXPECT_EQ(fs::file_size(Utf8Path(Dat())), 0u);
+  EXPECT_FALSE(fs::exists(Utf8Path(Bas())));
 }
 
 TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
@@ -157,28 +158,29 @@ TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
   EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(end.statuses.size(), 1u);
   EXPECT_EQ(dialog.timesShown, 0);
-  EXPECT_FALSE(fs::exists(Bas()));
+  EXPECT_FALSE(fs::exists(Utf8Path(Bas())));
 }
 
 TEST_F(CommandsTest, AFailedCopyIsShownAndEndsTheProgramWithoutSuccess) {
   dialog.nextFileName = folder.File("missing/x.bas");
   commands.mnuSaveasClick();
-  ExpectEndedAfter(
-      "Cannot write the macro to \"" + dialog.nextFileName + "\": No such file or directory",
-      MessageIcon::Critical, 1);
+  ExpectEndedAfter("Cannot write the macro to \"" + dialog.nextFileName +
+                       "\": " + system_reasons::MissingFolder(),
+                   MessageIcon::Critical, 1);
   // The work file keeps the complete macro, as after any delivery attempt.
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
 }
 
 TEST_F(CommandsTest, ADestinationReadOnlyFails) {
   WriteFileBytes(Bas(), "kept");
-  fs::permissions(Bas(), fs::perms(0444));
+  fs::permissions(Utf8Path(Bas()), fs::perms(0444));
   commands.mnuWriteClick();
   ExpectEndedAfter("Cannot write the macro to \"" + Bas() + "\": the file is read-only",
                    MessageIcon::Critical, 1);
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");
 }
 
+#ifndef _WIN32
 TEST(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
   TempFolder folder;
   fs::create_symlink("/dev/full", folder.File("MySettings.dat"));
@@ -198,10 +200,11 @@ TEST(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
   EXPECT_EQ(end.statuses, std::vector<int>{1});
   EXPECT_EQ(ReadFileBytes(folder.File("MySettings.bas")), "kept");
 }
+#endif
 
 TEST(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
   TempFolder folder;
-  fs::create_directory(folder.File("MySettings.dat"));
+  fs::create_directory(Utf8Path(folder.File("MySettings.dat")));
   FakeMessages messages;
   FakeSaveDialog dialog;
   FakeProgramFolder programFolder{folder.path()};
@@ -210,8 +213,8 @@ TEST(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
                          [] { return MacroSettings{}; }};
   EXPECT_FALSE(commands.OpenWorkFile());
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text,
-            "Cannot open the work file \"" + folder.File("MySettings.dat") + "\": Is a directory");
+  EXPECT_EQ(messages.shown[0].text, "Cannot open the work file \"" + folder.File("MySettings.dat") +
+                                        "\": " + system_reasons::IsAFolder());
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
   EXPECT_EQ(end.statuses, std::vector<int>{1});
 }

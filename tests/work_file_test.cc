@@ -1,20 +1,67 @@
 #include "output_files/work_file.h"
 
-#include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "output_files/delivery.h"
 #include "output_files/file_error.h"
+#include "output_files/paths.h"
 #include "tests/support/golden.h"
+#include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+bool IsLink(const std::string& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(Utf8Path(path).wstring().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+  return fs::is_symlink(path);
+#endif
+}
+
+/// Makes `link` a symbolic link to the file `target`; false where the system
+/// makes none for this user (Windows without developer mode, Wine).
+bool MakeFileLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+  const std::wstring from = Utf8Path(link).wstring();
+  const std::wstring to = Utf8Path(target).wstring();
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  // Wine answers yes but makes none: the link must be there.
+  return (CreateSymbolicLinkW(from.c_str(), to.c_str(), kUnprivileged) ||
+          CreateSymbolicLinkW(from.c_str(), to.c_str(), 0)) &&
+         IsLink(link);
+#else
+  fs::create_symlink(target, link);
+  return true;
+#endif
+}
+
+/// The names in `folder`, spelled in UTF-8.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
+    names.insert(Utf8String(entry.path().filename()));
+  }
+  return names;
+}
 
 class WorkFileTest : public ::testing::Test {
  protected:
@@ -24,22 +71,27 @@ class WorkFileTest : public ::testing::Test {
 
 TEST_F(WorkFileTest, OpeningCreatesTheFileOrEmptiesAnEarlierOne) {
   { WorkFile created(workPath); }
-  EXPECT_TRUE(fs::exists(workPath));
+  EXPECT_TRUE(fs::exists(Utf8Path(workPath)));
   WriteFileBytes(workPath, "an earlier run's macro\r\n");
   WorkFile emptied(workPath);
-  EXPECT_EQ(fs::file_size(workPath), 0u);
+  EXPECT_EQ(fs::file_size(Utf8Path(workPath)), 0u);
 }
 
-TEST_F(WorkFileTest, LinesAreWrittenWithCrLfAndNothingBetweenPieces) {
+// The file is binary: in a text-mode file on Windows "\n" would become CR LF
+// and a Ctrl-Z would end what can be read back.
+TEST_F(WorkFileTest, LinesAreWrittenWithCrLfAndNoOtherByteChanged) {
   {
     WorkFile work(workPath);
     work.WriteLine("first", " second");
     work.WriteLine("");
     work.WriteLine(" ");
+    work.WriteLine("lone\nline feed", "\x1a after Ctrl-Z");
     work.WriteLine(std::string(300, 'x'));  // longer than any line of the macro
     work.Close();
   }
-  EXPECT_EQ(ReadFileBytes(workPath), "first second\r\n\r\n \r\n" + std::string(300, 'x') + "\r\n");
+  EXPECT_EQ(ReadFileBytes(workPath),
+            "first second\r\n\r\n \r\nlone\nline feed\x1a after Ctrl-Z\r\n" +
+                std::string(300, 'x') + "\r\n");
 }
 
 TEST_F(WorkFileTest, ASecondOpenerOfTheSameFileFailsWithoutEmptyingIt) {
@@ -54,6 +106,8 @@ TEST_F(WorkFileTest, ASecondOpenerOfTheSameFileFailsWithoutEmptyingIt) {
     EXPECT_NE(std::string(failure.what()).find("another running copy"), std::string::npos)
         << failure.what();
   }
+  // Read once the lock is gone: on Windows it keeps out every other reader.
+  first.Close();
   EXPECT_EQ(ReadFileBytes(workPath), "the first copy's macro\r\n");
 }
 
@@ -64,10 +118,11 @@ TEST_F(WorkFileTest, OpenFailsInAMissingFolderNamingPathAndReason) {
     FAIL();
   } catch (const FileError& failure) {
     EXPECT_EQ(std::string(failure.what()),
-              "Cannot open the work file \"" + path + "\": No such file or directory");
+              "Cannot open the work file \"" + path + "\": " + system_reasons::MissingFolder());
   }
 }
 
+#ifndef _WIN32
 TEST_F(WorkFileTest, AFullDiskFailsTheWriteOrTheFlush) {
   fs::create_symlink("/dev/full", workPath);
   WorkFile work(workPath);
@@ -78,6 +133,7 @@ TEST_F(WorkFileTest, AFullDiskFailsTheWriteOrTheFlush) {
       },
       FileError);
 }
+#endif
 
 class DeliveryTest : public WorkFileTest {
  protected:
@@ -99,9 +155,42 @@ TEST_F(DeliveryTest, ReplacesTheDestinationAndKeepsTheWorkFile) {
   EXPECT_EQ(ReadFileBytes(destination), macro);
   EXPECT_EQ(ReadFileBytes(workPath), macro);
   // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"MySettings.bas", "MySettings.dat"}));
 }
 
+TEST_F(DeliveryTest, TheDestinationGetsTheWorkFilesBytesExactly) {
+  const std::string destination = folder.File("MySettings.bas");
+  WorkFile work(workPath);
+  work.WriteLine("lone\n", "\x1a");
+  work.WriteLine("after");
+  DeliverMacro(work, destination);
+  EXPECT_EQ(ReadFileBytes(destination), "lone\n\x1a\r\nafter\r\n");
+}
+
+// The macro is moved into the destination's place, not written into the old
+// file: whoever still holds the old file (here a second name of it) keeps
+// its earlier bytes whole.
+TEST_F(DeliveryTest, TheDestinationIsReplacedInOneStepNotRewritten) {
+  const std::string destination = folder.File("MySettings.bas");
+  const std::string secondName = folder.File("earlier.bas");
+  WriteFileBytes(destination, "old");
+  fs::create_hard_link(Utf8Path(destination), Utf8Path(secondName));
+  DeliverMacro(Work(), destination);
+  EXPECT_EQ(ReadFileBytes(destination), macro);
+  EXPECT_EQ(ReadFileBytes(secondName), "old");
+}
+
+#ifdef _WIN32
+TEST_F(DeliveryTest, AReplacedDestinationKeepsItsHiddenAttribute) {
+  const std::string destination = folder.File("hidden.bas");
+  WriteFileBytes(destination, "old");
+  const std::wstring wide = Utf8Path(destination).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  DeliverMacro(Work(), destination);
+  EXPECT_EQ(ReadFileBytes(destination), macro);
+  EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+#else
 TEST_F(DeliveryTest, AReplacedDestinationKeepsItsPermissions) {
   const std::string destination = folder.File("shared.bas");
   WriteFileBytes(destination, "old");
@@ -117,14 +206,15 @@ TEST_F(DeliveryTest, ANewDestinationGetsTheUsualPermissions) {
   umask(mask);
   EXPECT_EQ(fs::status(destination).permissions() & fs::perms::mask, fs::perms(0644));
 }
+#endif
 
 TEST_F(DeliveryTest, ALinkGoesOnLeadingToTheMacro) {
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
   WriteFileBytes(target, "old");
-  fs::create_symlink(target, link);
+  if (!MakeFileLink(target, link)) GTEST_SKIP() << "this user may not make links";
   DeliverMacro(Work(), link);
-  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(IsLink(link));
   EXPECT_EQ(ReadFileBytes(target), macro);
 }
 
@@ -133,31 +223,79 @@ TEST_F(DeliveryTest, TheWorkFileItselfAsDestinationKeepsTheMacro) {
   EXPECT_EQ(ReadFileBytes(workPath), macro);
 }
 
+// Names in any script reach the disk as typed, in the program's folder and
+// in the destination; on Windows through the wide-character calls, where the
+// ANSI code page would turn a letter it lacks into '?'.
+struct NameCase {
+  const char* name;
+  const char* folder;       // the program's folder, holding the work file
+  const char* destination;  // the macro's file in it
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NonAsciiNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NonAsciiNames, AreWrittenAndReadBackAsTheyAre) {
+  TempFolder temp;
+  const std::string programFolder = temp.File(GetParam().folder);
+  fs::create_directory(Utf8Path(programFolder));
+  const std::string workPath = JoinFolderPath(programFolder, "MySettings.dat", kPathSeparator);
+  const std::string destination =
+      JoinFolderPath(programFolder, GetParam().destination, kPathSeparator);
+
+  WorkFile work(workPath);
+  work.WriteLine("Sub Main");
+  DeliverMacro(work, destination);
+
+  EXPECT_EQ(NamesIn(temp.path()), std::set<std::string>{GetParam().folder});
+  EXPECT_EQ(NamesIn(programFolder),
+            (std::set<std::string>{"MySettings.dat", GetParam().destination}));
+  EXPECT_EQ(ReadFileBytes(destination), "Sub Main\r\n");
+  EXPECT_EQ(ReadFileBytes(workPath), "Sub Main\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NonAsciiNames,
+    ::testing::Values(NameCase{"accent", "Caf\xC3\xA9", "r\xC3\xA9sum\xC3\xA9.bas"},
+                      NameCase{"sharp_s",
+                               "Stra\xC3\x9F"
+                               "e",
+                               "Ma\xC3\x9F"
+                               "e.bas"},
+                      NameCase{"han", "\xE6\xBC\xA2\xE5\xAD\x97", "\xE6\xBC\xA2.bas"},
+                      NameCase{"mixed", "T\xC3\xA4rnwick \xC3\xA9 \xC3\x9F \xE6\xBC\xA2",
+                               "Macro \xC3\xA9 \xC3\x9F \xE6\xBC\xA2.bas"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Failures leave the destination as it was and say which path and why.
 struct FailureCase {
   const char* name;
   std::function<std::string(const TempFolder&)> prepare;  // gives the destination
-  const char* reason;
+  std::function<std::vector<std::string>()> reasons;      // any one of them
 };
 
 const FailureCase kFailureCases[] = {
     {"missing_folder", [](const TempFolder& f) { return f.File("no/such/folder/x.bas"); },
-     "No such file or directory"},
+     [] { return std::vector<std::string>{system_reasons::MissingFolder()}; }},
     {"read_only_file",
      [](const TempFolder& f) {
        WriteFileBytes(f.File("ro.bas"), "earlier");
-       fs::permissions(f.File("ro.bas"), fs::perms(0444));
+       // On Windows: the read-only attribute.
+       fs::permissions(Utf8Path(f.File("ro.bas")), fs::perms(0444));
        return f.File("ro.bas");
      },
-     "the file is read-only"},
+     [] { return std::vector<std::string>{"the file is read-only"}; }},
     {"directory",
      [](const TempFolder& f) {
-       fs::create_directory(f.File("dir.bas"));
+       fs::create_directory(Utf8Path(f.File("dir.bas")));
        return f.File("dir.bas");
      },
-     "Is a directory"},
+     [] { return std::vector<std::string>{system_reasons::IsAFolder()}; }},
     {"name_too_long", [](const TempFolder& f) { return f.File(std::string(300, 'n') + ".bas"); },
-     "File name too long"},
+     system_reasons::NameTooLong},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -168,23 +306,27 @@ class DeliveryFailure : public DeliveryTest, public ::testing::WithParamInterfac
 
 TEST_P(DeliveryFailure, LeavesTheDestinationAsItWas) {
   const std::string destination = GetParam().prepare(folder);
+  const fs::path path = Utf8Path(destination);
   std::error_code error;
-  const bool existed = fs::exists(destination, error);
+  const bool existed = fs::exists(path, error);
   const std::string before = existed ? ReadFileBytes(destination) : "";
   try {
     DeliverMacro(Work(), destination);
     FAIL() << "delivery succeeded";
   } catch (const FileError& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "Cannot write the macro to \"" + destination + "\": " + GetParam().reason);
+    const std::string prefix = "Cannot write the macro to \"" + destination + "\": ";
+    std::vector<std::string> expected;
+    for (const std::string& reason : GetParam().reasons()) expected.push_back(prefix + reason);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), failure.what()), expected.end())
+        << failure.what() << "\n  expected: " << expected.front();
   }
-  EXPECT_EQ(fs::exists(destination, error), existed);
-  if (existed && fs::is_regular_file(destination, error)) {
+  EXPECT_EQ(fs::exists(path, error), existed);
+  if (existed && fs::is_regular_file(path, error)) {
     EXPECT_EQ(ReadFileBytes(destination), before);
   }
   // Nothing but the work file and what the case made is left behind.
-  for (const auto& entry : fs::directory_iterator(folder.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".tarnwick-"), std::string::npos);
+  for (const std::string& name : NamesIn(folder.path())) {
+    EXPECT_EQ(name.find(".tarnwick-"), std::string::npos);
   }
 }
 

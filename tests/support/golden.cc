@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 std::vector<std::string> SplitKeepingEnds(const std::string& text) {
@@ -37,7 +39,7 @@ std::string Visible(const std::string& line) {
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

@@ -1,0 +1,61 @@
+#include "tests/support/system_reasons.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace system_reasons {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string Text(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const int size = static_cast<int>(length);
+  std::string utf8(static_cast<std::size_t>(
+                       WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, size, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                      nullptr);
+  LocalFree(text);
+  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
+    utf8.pop_back();
+  }
+  return utf8;
+}
+
+}  // namespace
+
+std::string MissingFolder() {
+  return Text(ERROR_PATH_NOT_FOUND);
+}
+std::string IsAFolder() {
+  return Text(ERROR_ACCESS_DENIED);
+}
+std::vector<std::string> NameTooLong() {
+  // Which one depends on the version of Windows and on its long-path
+  // setting; Wine says the file is not found.
+  return {Text(ERROR_FILENAME_EXCED_RANGE), Text(ERROR_INVALID_NAME), Text(ERROR_PATH_NOT_FOUND),
+          Text(ERROR_FILE_NOT_FOUND)};
+}
+
+#else
+
+std::string MissingFolder() {
+  return "No such file or directory";
+}
+std::string IsAFolder() {
+  return "Is a directory";
+}
+std::vector<std::string> NameTooLong() {
+  return {"File name too long"};
+}
+
+#endif
+
+}  // namespace system_reasons
