@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "output_files/program_folder.h"
 #include "output_files/texts.h"
 
 MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon,
@@ -81,9 +82,7 @@ QFileDialog* QtSaveDialog::shownDialog() const {
   return dialog_ && dialog_->isVisible() ? dialog_.data() : nullptr;
 }
 
-std::string ExecutableFolder::Path() const {
-  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
-}
+std::string ExecutableFolder::Path() const { return ExecutableFolderPath(); }
 
 void QtProgramEnd::End(int status) {
   status_ = status;
