@@ -1,0 +1,351 @@
+// The macro's way to disk, measured against the least it can cost.
+//
+// WriteMacroAndDeliver: WriteMacro line by line into the work file, then
+// DeliverMacro to a destination in a temporary folder (temporary file beside
+// it, fsync, rename). OneWriteAndDeliver, the limit: the same bytes, composed
+// before the clock starts, go into the same work file with one fwrite and
+// then through the same DeliverMacro. The two differ in the writing alone.
+//
+// WriteMacro and OneWrite are the same pair without the delivery: the work
+// file is flushed, so the bytes reach the system. ComposeMacro runs the
+// writer into a sink that only counts, which leaves the cost of building the
+// lines. All three run for the smallest macro (every mode combo box out of
+// its list, no add-in, no view lines) and the largest (every box checked,
+// the longest list items), so the time per byte of each can be compared.
+//
+// Timing is manual: only the writing and the delivery are on the clock, not
+// opening the work file (the window's load does that) nor closing what is
+// left. Repetitions run interleaved in random order so that drifts of a
+// shared machine fall on both sides of each ratio; the ratios of medians
+// come last.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "macro_writer/write_macro.h"
+#include "output_files/delivery.h"
+#include "output_files/work_file.h"
+#include "settings_window/macro_settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A fresh folder under the system's temporary folder, removed with all it
+/// holds when the program ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = pattern;
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+std::string WorkPath() {
+  return Folder().File("MySettings.dat");
+}
+std::string DestinationPath() {
+  return Folder().File("MySettings.bas");
+}
+
+MacroSettings EveryBoxChecked() {
+  MacroSettings s;
+  for (const ControlSpec& c : Controls()) {
+    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton) s.*c.member = 1;
+  }
+  // The last item of each list, the longest of the fence modes among them.
+  s.cboKeyPt = 5;
+  s.cboFenceMode = 5;
+  s.cboSnap = 6;
+  s.cboMeas = 3;
+  s.cboHilight = 9;
+  return s;
+}
+
+MacroSettings Smallest() {
+  MacroSettings s;  // no view lines, no divisor, no add-in
+  s.cboHilight = 10;
+  s.cboFenceMode = 6;
+  s.cboMeas = 4;
+  s.cboSnap = 7;
+  return s;
+}
+
+struct Case {
+  const char* name;
+  MacroSettings settings;
+};
+
+const Case kInitial{"initial", MacroSettings{}};
+const Case kEveryBox{"every_box_checked", EveryBoxChecked()};
+const Case kSmallest{"smallest", Smallest()};
+
+/// Keeps the macro's bytes: the baseline's input, made before any timing.
+class StringSink : public MacroLineSink {
+ public:
+  void WriteLine(std::string_view first, std::string_view second) override {
+    bytes.append(first).append(second).append("\r\n");
+    ++lines;
+  }
+  std::string bytes;
+  int lines = 0;
+};
+
+/// Keeps nothing; counts the bytes so that the writer's work cannot be left out.
+class CountingSink : public MacroLineSink {
+ public:
+  void WriteLine(std::string_view first, std::string_view second) override {
+    bytes += first.size() + second.size() + 2;
+  }
+  std::size_t bytes = 0;
+};
+
+StringSink Macro(const MacroSettings& settings) {
+  StringSink sink;
+  WriteMacro(settings, sink);
+  return sink;
+}
+
+void SetCaseCounters(benchmark::State& state, const Case& c) {
+  const StringSink macro = Macro(c.settings);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(macro.bytes.size()));
+  state.counters["bytes"] = static_cast<double>(macro.bytes.size());
+  state.counters["lines"] = macro.lines;
+}
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void OneWrite(benchmark::State& state, const std::string& bytes, WorkFile& work) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), work.handle()) != bytes.size()) {
+    state.SkipWithError("fwrite failed");
+  }
+}
+
+void WriteMacroAndDeliver(benchmark::State& state, const Case& c) {
+  for (auto _ : state) {
+    WorkFile work(WorkPath());
+    const Clock::time_point start = Clock::now();
+    WriteMacro(c.settings, work);
+    DeliverMacro(work, DestinationPath());
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+void OneWriteAndDeliver(benchmark::State& state, const Case& c) {
+  const std::string bytes = Macro(c.settings).bytes;
+  for (auto _ : state) {
+    WorkFile work(WorkPath());
+    const Clock::time_point start = Clock::now();
+    OneWrite(state, bytes, work);
+    DeliverMacro(work, DestinationPath());
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+void WriteMacroFlushed(benchmark::State& state, const Case& c) {
+  for (auto _ : state) {
+    WorkFile work(WorkPath());
+    const Clock::time_point start = Clock::now();
+    WriteMacro(c.settings, work);
+    work.Flush();
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+void OneWriteFlushed(benchmark::State& state, const Case& c) {
+  const std::string bytes = Macro(c.settings).bytes;
+  for (auto _ : state) {
+    WorkFile work(WorkPath());
+    const Clock::time_point start = Clock::now();
+    OneWrite(state, bytes, work);
+    work.Flush();
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+void ComposeMacro(benchmark::State& state, const Case& c) {
+  for (auto _ : state) {
+    CountingSink sink;
+    const Clock::time_point start = Clock::now();
+    WriteMacro(c.settings, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+std::string Name(const char* what, const Case& c) {
+  return std::string(what) + "/" + c.name;
+}
+
+/// `seconds` is the least time on the clock per repetition. Opening the work
+/// file, which is off the clock, takes several times as long as writing it,
+/// so the short runs get many repetitions of little time.
+void Register(const char* what, void (*body)(benchmark::State&, const Case&), const Case& c,
+              double seconds, int repetitions) {
+  benchmark::RegisterBenchmark(Name(what, c).c_str(), body, c)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(seconds)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true);
+}
+
+void RegisterAll() {
+  for (const Case* c : {&kInitial, &kEveryBox}) {
+    Register("WriteMacroAndDeliver", WriteMacroAndDeliver, *c, 0.1, 15);
+    Register("OneWriteAndDeliver", OneWriteAndDeliver, *c, 0.1, 15);
+  }
+  for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
+    Register("WriteMacro", WriteMacroFlushed, *c, 0.01, 25);
+    Register("OneWrite", OneWriteFlushed, *c, 0.01, 25);
+    Register("ComposeMacro", ComposeMacro, *c, 0.1, 25);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Both ways must deliver the very same bytes, or the comparison means nothing.
+bool BothWaysDeliverTheSameBytes() {
+  for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
+    const std::string expected = Macro(c->settings).bytes;
+    {
+      WorkFile work(WorkPath());
+      WriteMacro(c->settings, work);
+      DeliverMacro(work, DestinationPath());
+    }
+    const std::string byWriter = ReadFile(DestinationPath());
+    {
+      WorkFile work(WorkPath());
+      std::fwrite(expected.data(), 1, expected.size(), work.handle());
+      DeliverMacro(work, DestinationPath());
+    }
+    const std::string byOneWrite = ReadFile(DestinationPath());
+    if (byWriter != expected || byOneWrite != expected) {
+      std::fprintf(stderr, "%s: the two ways deliver different bytes\n", c->name);
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Shows every run as the console does and keeps the median real time of each.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string& name = run.run_name.function_name;
+      medians_[name] = run.GetAdjustedRealTime();
+      if (const auto bytes = run.counters.find("bytes"); bytes != run.counters.end()) {
+        bytes_[name] = bytes->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  /// The ratios of medians of every pair that ran.
+  void PrintRatios() const {
+    std::printf("\nRatios of medians, real time (line by line / one write):\n");
+    for (const Case* c : {&kInitial, &kEveryBox}) {
+      PrintRatio(std::string("write + delivery, ") + c->name, Name("WriteMacroAndDeliver", *c),
+                 Name("OneWriteAndDeliver", *c), "  goal <= 1.5x");
+    }
+    for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
+      PrintRatio(std::string("write into the work file, ") + c->name, Name("WriteMacro", *c),
+                 Name("OneWrite", *c), "");
+    }
+
+    std::printf("\nGrowth, largest macro / smallest:\n");
+    const auto small = bytes_.find(Name("ComposeMacro", kSmallest));
+    const auto large = bytes_.find(Name("ComposeMacro", kEveryBox));
+    if (small == bytes_.end() || large == bytes_.end()) return;
+    std::printf("%-46s %6.3fx  (%.0f / %.0f)\n", "bytes written", large->second / small->second,
+                large->second, small->second);
+    for (const char* what : {"ComposeMacro", "WriteMacro", "OneWrite"}) {
+      const auto tSmall = medians_.find(Name(what, kSmallest));
+      const auto tLarge = medians_.find(Name(what, kEveryBox));
+      if (tSmall == medians_.end() || tLarge == medians_.end()) continue;
+      std::printf("%-46s %6.3fx  (%.2f / %.2f ns per byte)\n",
+                  (std::string(what) + " time").c_str(), tLarge->second / tSmall->second,
+                  tLarge->second * 1000 / large->second, tSmall->second * 1000 / small->second);
+    }
+  }
+
+ private:
+  void PrintRatio(const std::string& label, const std::string& a, const std::string& b,
+                  const char* goal) const {
+    const auto ta = medians_.find(a);
+    const auto tb = medians_.find(b);
+    if (ta == medians_.end() || tb == medians_.end()) return;
+    std::printf("%-46s %6.3fx  (%.1f us / %.1f us)%s\n", label.c_str(), ta->second / tb->second,
+                ta->second, tb->second, goal);
+  }
+
+  std::map<std::string, double> medians_;  // microseconds
+  std::map<std::string, double> bytes_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Interleaving is the default here; a later flag on the command line wins.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!BothWaysDeliverTheSameBytes()) return 1;
+
+  RegisterAll();
+  MedianReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();  // a filter that leaves out half of a pair leaves out its ratio
+  benchmark::Shutdown();
+  return 0;
+}
