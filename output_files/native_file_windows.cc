@@ -80,6 +80,7 @@ std::string ToUtf8(const wchar_t* wide, int length) {
 }
 
 HANDLE HandleOf(std::FILE* file) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C library hands it out as a number.
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
 
@@ -146,8 +147,8 @@ bool IsSameFile(std::FILE* file, const std::string& path) {
   std::wstring widePath;
   if (!GetFileInformationByHandle(HandleOf(file), &open) || !ToWide(path, widePath)) return false;
   // Reading attributes is allowed whatever the file's sharing and locks.
-  const HANDLE other = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE other = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(other, &named);
   CloseHandle(other);
@@ -165,8 +166,8 @@ bool IsReadOnlyFile(const std::string& path) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
   // The file's access rules: may this user write it? Opening for writing
   // without truncating changes nothing.
-  const HANDLE probe = CreateFileW(widePath.c_str(), FILE_WRITE_DATA, kShareAll, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = CreateFileW(widePath.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     return false;
@@ -182,8 +183,8 @@ std::string FollowLinks(const std::string& path) {
     return path;
   }
   // Opened without FILE_FLAG_OPEN_REPARSE_POINT, the handle is the target's.
-  const HANDLE target = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE target = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return path;
   std::wstring finalPath(MAX_PATH, L'\0');
   DWORD length = GetFinalPathNameByHandleW(target, finalPath.data(),
@@ -218,8 +219,8 @@ std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
     std::string candidate = folder + name;
     std::wstring wideCandidate;
     if (!ToWide(candidate, wideCandidate)) return nullptr;
-    const HANDLE handle = CreateFileW(wideCandidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wideCandidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -260,7 +261,7 @@ void CopyPermissions(const std::string& model, std::FILE* file) {
   const DWORD attributes = GetFileAttributesW(wideModel.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) == 0) return;
   FILE_BASIC_INFO info{};
-  const HANDLE handle = HandleOf(file);
+  HANDLE handle = HandleOf(file);
   if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
   info.FileAttributes =
       (info.FileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (attributes & kKept);

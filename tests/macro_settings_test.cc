@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ TEST(MacroSettings, OnlyTheTwoNamedBoxesAreDisabled) {
 
 TEST(MacroSettings, OnlyValueOneIsChecked) {
   EXPECT_TRUE(IsChecked(1));
-  for (std::int16_t off : {0, 2, -1, 32767}) EXPECT_FALSE(IsChecked(off)) << off;
+  for (const std::int16_t off : std::initializer_list<std::int16_t>{0, 2, -1, 32767}) {
+    EXPECT_FALSE(IsChecked(off)) << off;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ TempFolder::TempFolder() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path candidate = parent / ("tarnwick-test-" + std::to_string(random()));
     if (fs::create_directory(candidate)) {
+      native_ = candidate;
       path_ = Utf8String(candidate);
       return;
     }
@@ -23,12 +24,11 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  const fs::path folder = Utf8Path(path_);
   // Give back write permission to anything a test made read-only.
-  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+  for (const auto& entry : fs::recursive_directory_iterator(native_, ignored)) {
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
-  fs::remove_all(folder, ignored);
+  fs::remove_all(native_, ignored);
 }
 
 std::string TempFolder::File(const std::string& name) const {

@@ -18,6 +18,7 @@ class TempFolder {
 
  private:
   std::string path_;
+  std::filesystem::path native_;
 };
 
 /// A UTF-8 path as the file system library takes it; on Windows its wide

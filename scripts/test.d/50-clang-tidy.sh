@@ -1,0 +1,46 @@
+# clang-tidy with the checks of .clang-tidy over every source file of ours,
+# as each build of the earlier stages compiles it: the normal build, the
+# fuzz target and, with its own branches, the Windows build. Any finding
+# fails the stage.
+need_packages clang-tidy
+
+# our_sources BUILD_DIR: the files outside the build folders that BUILD_DIR
+# compiles; none when it has not been configured.
+our_sources() {
+  [ -f "$1/compile_commands.json" ] || return 0
+  sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$1/compile_commands.json" |
+    awk -v root="$ROOT/" 'index($0, root) == 1 && index($0, root "build") != 1' | sort -u
+}
+# in_folder FOLDER / not_in_folder FOLDER: keep the paths under $ROOT/FOLDER, or the others.
+in_folder() { awk -v f="$ROOT/$1/" 'index($0, f) == 1'; }
+not_in_folder() { awk -v f="$ROOT/$1/" 'index($0, f) != 1'; }
+# tidy BUILD_DIR [ARGUMENT...]: clang-tidy on each path read, in parallel.
+tidy() {
+  local build=$1
+  shift
+  xargs -r -P "$JOBS" -n 1 clang-tidy -p "$build" --quiet "$@"
+}
+
+if [ ! -f "$ROOT/build/compile_commands.json" ]; then
+  cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$ROOT/build" -j "$JOBS"  # the window tests include generated files
+fi
+
+our_sources "$ROOT/build" | not_in_folder bench | tidy "$ROOT/build"
+# Google Benchmark's own idioms, `for (auto _ : state)` and the registering
+# macros, read to the analyzer as a dead store and a leak.
+our_sources "$ROOT/build" | in_folder bench |
+  tidy "$ROOT/build" --checks=-clang-analyzer-deadcode.DeadStores,-clang-analyzer-cplusplus.NewDeleteLeaks
+our_sources "$ROOT/build-fuzz" | in_folder fuzz | tidy "$ROOT/build-fuzz"
+
+if [ -f "$ROOT/build-windows/compile_commands.json" ]; then
+  # clang does not find the C++ library of mingw-w64 by itself: give it the
+  # folders the cross compiler searches.
+  windows_includes=()
+  while read -r folder; do
+    windows_includes+=("--extra-arg=-isystem$folder")
+  done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
+             sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
+  our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
+fi
+echo "clang-tidy: no findings"
