@@ -1,0 +1,155 @@
+// Folders and files the user may not write. Root ignores permissions, so the
+// runs go to a scripted copy in a process of a user they apply to.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_support.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlierMacro = "an earlier macro\r\n";
+
+/// The files of one row, all owned by the user that runs the copy.
+class Place {
+ public:
+  Place(const std::string& root, Account account) : root_(root), account_(account) {}
+
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+
+  void Folder(const std::string& name, mode_t mode) {
+    fs::create_directory(Path(name));
+    Own(name, mode);
+  }
+  void File(const std::string& name, mode_t mode) {
+    WriteFileBytes(Path(name), kEarlierMacro);
+    Own(name, mode);
+  }
+
+ private:
+  void Own(const std::string& name, mode_t mode) {
+    ASSERT_EQ(chown(Path(name).c_str(), account_.uid, account_.gid), 0) << name;
+    ASSERT_EQ(chmod(Path(name).c_str(), mode), 0) << name;
+  }
+
+  std::string root_;
+  Account account_;
+};
+
+struct PermissionCase {
+  const char* name;
+  std::function<void(Place&)> prepare;  // the program folder is "program"
+  const char* destination;              // Save As onto it; null: Write Macro
+  const char* what;                     // the failure's description up to the path
+  const char* failedPath;               // in the description
+  const char* reason;
+  bool workFileHoldsMacro;  // else it is as it was, or missing
+};
+
+const PermissionCase kPermissionCases[] = {
+    {"program_folder_not_writable", [](Place& p) { p.Folder("program", 0555); }, nullptr,
+     "Cannot open the work file", "program/MySettings.dat", "Permission denied", false},
+    {"work_file_read_only",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.File("program/MySettings.dat", 0444);
+     },
+     nullptr, "Cannot open the work file", "program/MySettings.dat", "Permission denied", false},
+    {"mysettings_bas_read_only",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.File("program/MySettings.bas", 0444);
+     },
+     nullptr, "Cannot write the macro to", "program/MySettings.bas", "the file is read-only", true},
+    {"save_as_onto_a_read_only_file",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.Folder("chosen", 0755);
+       p.File("chosen/read only.bas", 0444);
+     },
+     "chosen/read only.bas", "Cannot write the macro to", "chosen/read only.bas",
+     "the file is read-only", true},
+    {"save_as_new_file_in_a_folder_not_writable",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.Folder("chosen", 0555);
+     },
+     "chosen/new.bas", "Cannot write the macro to", "chosen/new.bas", "Permission denied", true},
+    // The file may be written, but its folder not: the macro cannot be put in
+    // its place in one step, so nothing is written into it either.
+    {"save_as_onto_a_writable_file_in_a_folder_not_writable",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.Folder("chosen", 0555);
+       p.File("chosen/writable.bas", 0644);
+     },
+     "chosen/writable.bas", "Cannot write the macro to", "chosen/writable.bas", "Permission denied",
+     true},
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Permissions : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(Permissions, TheRunFailsNamingThePathAndChangesNothing) {
+  const PermissionCase& c = GetParam();
+  const std::optional<Account> account = UnprivilegedAccount();
+  if (!account) GTEST_SKIP() << "no user that permissions apply to";
+
+  TempFolder folder;
+  const std::string root = folder.File("row");
+  fs::create_directory(root);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  // The copy runs from a folder its user may enter.
+  const std::string program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+  Place place(root, *account);
+  c.prepare(place);
+  const std::string work = place.Path("program/MySettings.dat");
+  const auto before = FilesUnder(root, {"program/MySettings.dat"});
+  const bool workExisted = Exists(work);
+  const std::string workBefore = workExisted ? ReadFileBytes(work) : "";
+
+  ScriptedCopy run(place.Path("program"), "waiting",
+                   c.destination != nullptr ? place.Path(c.destination) : "", account, program);
+  const bool opened = run.StopsAt("waiting");
+  if (opened) run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), std::string("Critical ") + c.what + " \"" +
+                                         place.Path(c.failedPath) + "\": " + c.reason);
+  for (const std::string& message : outcome.messages) {
+    EXPECT_NE(message.rfind("Information", 0), 0u) << message;
+  }
+  // A work file that cannot be opened means no window: no command is given.
+  EXPECT_EQ(opened, std::string(c.what) != "Cannot open the work file");
+
+  EXPECT_EQ(FilesUnder(root, {"program/MySettings.dat"}), before);
+  if (c.workFileHoldsMacro) {
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(work)));
+  } else {
+    EXPECT_EQ(Exists(work), workExisted);
+    EXPECT_EQ(ReadFileBytes(work), workBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Permissions, ::testing::ValuesIn(kPermissionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Real processes: a second copy started beside a running one, and runs
+// killed (SIGKILL) at every step from start to the success message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "tests/faults/fault_support.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlierMacro = "an earlier macro\r\n";
+constexpr const char* kEarlierRun = "what an earlier run left in the work file\r\n";
+
+class RunningCopiesTest : public ::testing::Test {
+ protected:
+  std::string Dat() const { return folder.File("MySettings.dat"); }
+  std::string Bas() const { return folder.File("MySettings.bas"); }
+
+  TempFolder folder;
+  const std::string macro = ReadGolden("initial.bas");
+};
+
+// Where the first copy is when the second one starts.
+struct HeldCase {
+  const char* name;
+  const char* point;
+};
+
+const HeldCase kHeldCases[] = {
+    {"waiting_for_a_command", "waiting"},
+    {"writing_the_macro", "writing"},
+    {"delivering", "twin-written"},
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SecondCopy : public RunningCopiesTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(SecondCopy, FailsAtStartAndTheFirstDeliversItsOwnMacro) {
+  WriteFileBytes(Bas(), kEarlierMacro);
+  ScriptedCopy first(folder.path(), GetParam().point);
+  ASSERT_TRUE(first.StopsAt(GetParam().point));
+  const std::string heldWorkFile = ReadFileBytes(Dat());
+
+  ScriptedCopy second(folder.path(), "waiting");
+  const ScriptedCopy::Outcome refused = second.Finish();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.messages,
+            std::vector<std::string>{"Critical Cannot open the work file \"" + Dat() +
+                                     "\": another running copy of Tarnwick is using it"});
+  EXPECT_TRUE(refused.stops.empty()) << "the second copy got as far as " << refused.stops[0];
+  EXPECT_TRUE(SameBytes(heldWorkFile, ReadFileBytes(Dat())));
+  EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);
+
+  first.Continue();
+  const ScriptedCopy::Outcome delivered = first.Finish();
+  EXPECT_EQ(delivered.status, 0);
+  EXPECT_EQ(delivered.messages,
+            std::vector<std::string>{"Information Macro has been written to " + Bas()});
+  EXPECT_TRUE(SameBytes(macro, ReadFileBytes(Bas())));
+  EXPECT_TRUE(SameBytes(macro, ReadFileBytes(Dat())));
+
+  // Once the first has ended, the next copy starts as usual.
+  ScriptedCopy next(folder.path(), "waiting");
+  EXPECT_TRUE(next.StopsAt("waiting"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstCopy, SecondCopy, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the macro's twin beside the destination holds when the run is killed.
+enum class Twin { None, Part, Whole };
+
+// Where a run is killed, and what the destination's folder holds by then.
+struct KillCase {
+  const char* point;
+  bool macroInPlace;
+  Twin twin;
+};
+
+const KillCase kKillCases[] = {
+    {"start", false, Twin::None},
+    {"waiting", false, Twin::None},
+    {"choices", false, Twin::None},
+    {"writing", false, Twin::None},
+    {"twin-partly-written", false, Twin::Part},
+    {"twin-written", false, Twin::Whole},
+    {"before-rename", false, Twin::Whole},
+    {"after-rename", true, Twin::None},
+    {"message", true, Twin::None},
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+  *out << c.point;
+}
+
+enum class Destination { Earlier, Missing, SavedAsEarlier };
+
+void PrintTo(Destination d, std::ostream* out) {
+  *out << (d == Destination::Earlier   ? "earlier MySettings.bas"
+           : d == Destination::Missing ? "no MySettings.bas"
+                                       : "Save As over an earlier file");
+}
+
+std::string Name(const ::testing::TestParamInfo<std::tuple<KillCase, Destination>>& info) {
+  std::string name = std::get<0>(info.param).point;
+  for (char& c : name) c = c == '-' ? '_' : c;
+  switch (std::get<1>(info.param)) {
+    case Destination::Earlier:
+      return name + "_over_an_earlier_macro";
+    case Destination::Missing:
+      return name + "_no_earlier_macro";
+    case Destination::SavedAsEarlier:
+      return name + "_save_as_over_an_earlier_file";
+  }
+  return name;
+}
+
+class KilledRun : public RunningCopiesTest,
+                  public ::testing::WithParamInterface<std::tuple<KillCase, Destination>> {};
+
+TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
+  const auto [kill, kind] = GetParam();
+  const std::string destination =
+      kind == Destination::SavedAsEarlier ? folder.File("chosen.bas") : Bas();
+  if (kind != Destination::Missing) WriteFileBytes(destination, kEarlierMacro);
+  WriteFileBytes(Dat(), kEarlierRun);
+
+  {
+    ScriptedCopy run(folder.path(), kill.point,
+                     kind == Destination::SavedAsEarlier ? destination : "");
+    ASSERT_TRUE(run.StopsAt(kill.point));
+    run.Kill();
+  }
+
+  if (kill.macroInPlace) {
+    EXPECT_TRUE(SameBytes(macro, ReadFileBytes(destination)));
+  } else if (kind == Destination::Missing) {
+    EXPECT_FALSE(Exists(destination));
+  } else {
+    EXPECT_EQ(ReadFileBytes(destination), kEarlierMacro);
+  }
+  // Besides the user's files, only an unfinished twin is left, under a name
+  // of its own: the kill came while it was written, or before it replaced
+  // the destination.
+  std::vector<std::string> twins;
+  for (const auto& [name, bytes] : FilesUnder(folder.path(), {"MySettings.dat"})) {
+    if (name == fs::path(destination).filename()) continue;
+    EXPECT_EQ(name.rfind(".tarnwick-", 0), 0u) << name;
+    twins.push_back(bytes);
+  }
+  ASSERT_EQ(twins.size(), kill.twin == Twin::None ? 0u : 1u);
+  if (kill.twin == Twin::Part) {
+    EXPECT_GT(twins[0].size(), 0u);
+    EXPECT_LT(twins[0].size(), macro.size());
+    EXPECT_EQ(twins[0], macro.substr(0, twins[0].size()));
+  } else if (kill.twin == Twin::Whole) {
+    EXPECT_TRUE(SameBytes(macro, twins[0]));
+  }
+
+  ScriptedCopy next(folder.path(), "waiting");
+  ASSERT_TRUE(next.StopsAt("waiting"));
+  EXPECT_EQ(ReadFileBytes(Dat()), "");
+  next.Continue();
+  const ScriptedCopy::Outcome outcome = next.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + Bas()});
+  EXPECT_TRUE(SameBytes(macro, ReadFileBytes(Bas())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledRun,
+                         ::testing::Combine(::testing::ValuesIn(kKillCases),
+                                            ::testing::Values(Destination::Earlier,
+                                                              Destination::Missing,
+                                                              Destination::SavedAsEarlier)),
+                         Name);
+
+}  // namespace

@@ -1,0 +1,193 @@
+// One running copy of the program without its window: the work file, the
+// commands and the delivery of the real program, with services that a test
+// drives through standard input and output. It stops, when asked to, at one
+// point of the run and waits there for a line on its input, so that a test
+// can start a second copy or kill this one at exactly that point.
+//
+//   scripted_copy FOLDER STOP [DESTINATION]
+//
+// FOLDER is the program folder. STOP is one of the points below or "-" for
+// none. Without DESTINATION the run is Write Macro; with it, Save As onto
+// DESTINATION, answering Yes when asked to replace it. The choices are the
+// initial ones. Output lines:
+//   at POINT             stopped at POINT
+//   message ICON TEXT    a message box (icon Information, Exclamation, ...)
+//   end STATUS           the program ended with STATUS
+//
+// Points, in the order of a run:
+//   start                before the work file is opened (the window's load)
+//   waiting              the work file is open, the window waits for a command
+//   choices              the command reads the choices, nothing written yet
+//   writing              120 lines of the macro are written, some still buffered
+//   twin-partly-written  the macro's twin beside the destination is partly written,
+//                        the rest still buffered
+//   twin-written         the twin holds the whole macro, not yet on the disk
+//   before-rename        the twin is on the disk, about to replace the destination
+//   after-rename         the destination holds the macro, the work file is still open
+//   message              the success message is shown
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "output_files/commands.h"
+
+namespace {
+
+std::string gStopAt;
+bool gWritingMacro = false;      // from the command's start to its message
+std::FILE* gWorkFile = nullptr;  // what the macro's first line went to
+int gMacroLines = 0;
+
+void Say(const std::string& line) {
+  const std::string bytes = line + "\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+/// Stops at `point` if asked to: says so and waits for a line (or the end) of input.
+void Point(std::string_view point) {
+  if (point != gStopAt) return;
+  Say("at " + std::string(point));
+  char c = 0;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+template <typename F>
+F* Next(const char* name) {
+  return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
+}
+
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information:
+      return "Information";
+    case MessageIcon::Exclamation:
+      return "Exclamation";
+    case MessageIcon::Question:
+      return "Question";
+    case MessageIcon::Critical:
+      return "Critical";
+  }
+  return "?";
+}
+
+class Messages : public MessageBoxes {
+ public:
+  MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override {
+    if (buttons == MessageButtons::Ok) gWritingMacro = false;
+    Say(std::string("message ") + IconName(icon) + " " + text);
+    if (icon == MessageIcon::Information) Point("message");
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  }
+};
+
+class Dialog : public SaveDialog {
+ public:
+  explicit Dialog(std::string destination) : destination_(std::move(destination)) {}
+  void SetFilter(const std::string&) override {}
+  void SetFilterIndex(int) override {}
+  void ShowSave() override {}
+  std::string FileName() const override { return destination_; }
+
+ private:
+  std::string destination_;
+};
+
+class Folder : public ProgramFolder {
+ public:
+  explicit Folder(std::string path) : path_(std::move(path)) {}
+  std::string Path() const override { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class Ending : public ProgramEnd {
+ public:
+  void End(int status) override {
+    if (!status_) status_ = status;
+  }
+  int status() const { return status_.value_or(0); }
+
+ private:
+  std::optional<int> status_;
+};
+
+}  // namespace
+
+// The delivery's steps meet the system here first; each passes a point on
+// its way. The program's own code is linked into this executable, so these
+// take the calls before the C library does.
+extern "C" {
+
+std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
+  static auto* next =
+      Next<std::size_t(const void*, std::size_t, std::size_t, std::FILE*)>("fwrite");
+  if (!gWritingMacro) return next(data, size, count, file);
+  // The macro goes line by line to the work file, then in chunks to its twin.
+  if (gWorkFile == nullptr) gWorkFile = file;
+  if (file == gWorkFile) {
+    if (++gMacroLines == 120) Point("writing");
+    return next(data, size, count, file);
+  }
+  const std::size_t written = next(data, size, count, file);
+  Point("twin-partly-written");
+  return written;
+}
+
+int fsync(int fd) {
+  static auto* next = Next<int(int)>("fsync");
+  Point("twin-written");
+  return next(fd);
+}
+
+int rename(const char* from, const char* to) {
+  static auto* next = Next<int(const char*, const char*)>("rename");
+  Point("before-rename");
+  const int result = next(from, to);
+  Point("after-rename");
+  return result;
+}
+
+}  // extern "C"
+
+int main(int argc, char* argv[]) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: scripted_copy FOLDER STOP [DESTINATION]\n");
+    return 2;
+  }
+  gStopAt = argv[2];
+  const std::string destination = argc == 4 ? argv[3] : "";
+
+  Messages messages;
+  Dialog dialog(destination);
+  Folder folder(argv[1]);
+  Ending end;
+  MacroCommands commands(Services{messages, dialog, folder, end}, [] {
+    Point("choices");
+    gWritingMacro = true;
+    return MacroSettings{};
+  });
+
+  Point("start");
+  if (commands.OpenWorkFile()) {
+    Point("waiting");
+    if (destination.empty()) {
+      commands.mnuWriteClick();
+    } else {
+      commands.mnuSaveasClick();
+    }
+  }
+  Say("end " + std::to_string(end.status()));
+  return end.status();
+}
