@@ -18,6 +18,11 @@
 // left. Repetitions run interleaved in random order so that drifts of a
 // shared machine fall on both sides of each ratio; the ratios of medians
 // come last.
+//
+// For counting instructions, which unlike time does not vary from run to run,
+//   macro_bench --repeat-writer smallest|every_box_checked count|file N
+// under valgrind --tool=callgrind --toggle-collect='WriteMacro*'
+// runs only WriteMacro, N times, into the counting sink or the work file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -328,9 +333,40 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> bytes_;
 };
 
+/// The writer alone, `times` times, for `caseName` into `sinkName`; prints
+/// the bytes and lines of one macro.
+int RepeatWriter(const std::string& caseName, const std::string& sinkName, int times) {
+  const Case* chosen = nullptr;
+  for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
+    if (caseName == c->name) chosen = c;
+  }
+  if (chosen == nullptr || (sinkName != "count" && sinkName != "file") || times < 1) {
+    std::fprintf(stderr,
+                 "--repeat-writer takes smallest|initial|every_box_checked, count|file and N\n");
+    return 2;
+  }
+  for (int i = 0; i < times; ++i) {
+    if (sinkName == "count") {
+      CountingSink sink;
+      WriteMacro(chosen->settings, sink);
+      benchmark::DoNotOptimize(sink.bytes);
+    } else {
+      WorkFile work(WorkPath());
+      WriteMacro(chosen->settings, work);
+      work.Flush();
+    }
+  }
+  const StringSink macro = Macro(chosen->settings);
+  std::printf("%s bytes %zu lines %d\n", chosen->name, macro.bytes.size(), macro.lines);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--repeat-writer") {
+    return RepeatWriter(argv[2], argv[3], std::atoi(argv[4]));
+  }
   // Interleaving is the default here; a later flag on the command line wins.
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
