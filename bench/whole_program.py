@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""The whole program in a process of its own, against a bare Qt window program.
+
+Both run in one Xvfb, by the same driver, alternating A B A B. For each run:
+
+- start: from just before exec until the X server reports the window
+  "Morvessa" mapped. The driver watches the root window's substructure
+  events over its own X connection and blocks until they come, so it adds no
+  polling and no process of its own to either side.
+- peak memory: the "Maximum resident set size" that /usr/bin/time -v reports
+  for a full run: start, Ctrl+W, Enter on the "Tarnwick" message, end.
+
+Xvfb has no window manager: a window gets the focus through `xdotool
+windowfocus`, and the keys are then sent without --window, as real key
+presses. Prints every run, then the medians and the median of the ratios of
+the pairs.
+
+usage: whole_program.py TARNWICK BARE_WINDOW [--pairs N]
+"""
+
+import argparse
+import ctypes
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 30.0
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
+                ("window", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xmap", XMapEvent), ("pad", ctypes.c_long * 24)]
+
+
+def load_xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                               ctypes.POINTER(ctypes.c_char_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class XServer:
+    """An Xvfb of its own on a free display number."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.runtime_dir = tempfile.mkdtemp(prefix="xdg-")
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        self.env["DISPLAY"] = self.display
+        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=TIMEOUT,
+                       stdout=subprocess.DEVNULL)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=TIMEOUT)
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+class MapWatch:
+    """Reports top-level windows as the X server maps them."""
+
+    def __init__(self, server):
+        self.x11 = load_xlib()
+        self.display = self.x11.XOpenDisplay(server.display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + server.display)
+        root = self.x11.XDefaultRootWindow(self.display)
+        self.x11.XSelectInput(self.display, root, SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XFlush(self.display)
+        self.fd = self.x11.XConnectionNumber(self.display)
+
+    def name(self, window):
+        name = ctypes.c_char_p()
+        if not self.x11.XFetchName(self.display, window, ctypes.byref(name)) or not name.value:
+            return ""
+        text = name.value.decode(errors="replace")
+        self.x11.XFree(name)
+        return text
+
+    def wait_for(self, title, process):
+        """Blocks until a window named `title` is mapped; its id and the time then."""
+        deadline = time.monotonic() + TIMEOUT
+        event = XEvent()
+        while True:
+            while self.x11.XPending(self.display):
+                self.x11.XNextEvent(self.display, ctypes.byref(event))
+                if event.type == MAP_NOTIFY:
+                    mapped_at = time.monotonic()
+                    if self.name(event.xmap.window) == title:
+                        return event.xmap.window, mapped_at
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or process.poll() is not None:
+                raise RuntimeError("no window %r appeared" % title)
+            select.select([self.fd], [], [], min(remaining, 0.5))
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+class Program:
+    """A copy of a program in a folder of its own, which it may write into."""
+
+    def __init__(self, label, path):
+        self.label = label
+        self.folder = tempfile.mkdtemp(prefix="tarnwick-bench-")
+        self.path = os.path.join(self.folder, os.path.basename(path))
+        shutil.copy2(path, self.path)
+        self.starts = []
+        self.peaks = []
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def run_once(server, program):
+    """One full run; the start in milliseconds and the peak resident set in KiB."""
+    watch = MapWatch(server)
+    report = os.path.join(program.folder, "time.txt")
+    try:
+        started = time.monotonic()
+        process = subprocess.Popen(["/usr/bin/time", "-v", "-o", report, program.path],
+                                   env=server.env, cwd="/", stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            window, mapped = watch.wait_for("Morvessa", process)
+            server.xdotool("windowfocus", "--sync", str(window))
+            server.xdotool("key", "ctrl+w")
+            message, _ = watch.wait_for("Tarnwick", process)
+            server.xdotool("windowfocus", "--sync", str(message))
+            server.xdotool("key", "Return")
+            if process.wait(timeout=TIMEOUT) != 0:
+                raise RuntimeError("%s ended with status %d" % (program.label,
+                                                               process.returncode))
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    finally:
+        watch.close()
+    with open(report) as f:
+        for line in f:
+            if "Maximum resident set size" in line:
+                return (mapped - started) * 1000.0, int(line.rsplit(":", 1)[1])
+    raise RuntimeError("no peak memory in " + report)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("tarnwick")
+    parser.add_argument("bare_window")
+    parser.add_argument("--pairs", type=int, default=12)
+    args = parser.parse_args()
+
+    server = XServer()
+    real = Program("tarnwick", args.tarnwick)
+    bare = Program("bare window", args.bare_window)
+    try:
+        run_once(server, real)  # one unmeasured pair: caches and the X server warm up
+        run_once(server, bare)
+        for pair in range(1, args.pairs + 1):
+            for program in (real, bare):
+                start, peak = run_once(server, program)
+                program.starts.append(start)
+                program.peaks.append(peak)
+            print("pair %2d  start %7.1f ms / %7.1f ms   peak %6d KiB / %6d KiB" %
+                  (pair, real.starts[-1], bare.starts[-1], real.peaks[-1], bare.peaks[-1]),
+                  flush=True)
+    finally:
+        server.stop()
+        real.remove()
+        bare.remove()
+
+    def ratio(a, b):
+        return statistics.median(x / y for x, y in zip(a, b))
+
+    print()
+    print("Whole program / bare window, %d pairs, medians:" % args.pairs)
+    print("%-28s %6.3fx  (%.1f ms / %.1f ms)  goal <= 1.2x" %
+          ("exec to window mapped", ratio(real.starts, bare.starts),
+           statistics.median(real.starts), statistics.median(bare.starts)))
+    print("%-28s %6.3fx  (%.1f MiB / %.1f MiB)  goal <= 1.1x" %
+          ("peak resident memory", ratio(real.peaks, bare.peaks),
+           statistics.median(real.peaks) / 1024, statistics.median(bare.peaks) / 1024))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
