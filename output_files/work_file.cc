@@ -44,8 +44,9 @@ void WorkFile::WriteLine(std::string_view first, std::string_view second) {
     heap.resize(size);
     line = heap.data();
   }
-  std::memcpy(line, first.data(), first.size());
-  std::memcpy(line + first.size(), second.data(), second.size());
+  // An empty piece may have no storage at all: copy only what is there.
+  if (!first.empty()) std::memcpy(line, first.data(), first.size());
+  if (!second.empty()) std::memcpy(line + first.size(), second.data(), second.size());
   line[size - 2] = '\r';
   line[size - 1] = '\n';
   if (std::fwrite(line, 1, size, file_) != size) FailWrite();
