@@ -27,5 +27,6 @@ need_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev fonts-liberation2 fonts-dejavu-core)
 
-# What the tests need besides: an X server of their own and a way to drive it.
-TEST_PACKAGES=(xvfb xauth xdotool python3 libx11-6 imagemagick)
+# What the tests need besides: an X server of their own and a way to drive it;
+# desktop-file-validate for the installed desktop entry.
+TEST_PACKAGES=(xvfb xauth xdotool python3 libx11-6 imagemagick desktop-file-utils)

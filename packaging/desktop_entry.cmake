@@ -1,0 +1,21 @@
+# Writes the desktop entry at install time, when the prefix is known for
+# certain (`cmake --install --prefix` may change it), naming the program by
+# its full path: the program folder is not on the PATH.
+# In: TEMPLATE, OUTPUT, PROGRAM (the installed program's full path).
+
+# The desktop entry's own quoting: the path in double quotes, with '"', '`',
+# '$' and '\' escaped by a backslash, then each backslash of that doubled as
+# in any string value, and '%' written twice.
+set(quoted "${PROGRAM}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "\"" "\\\"" quoted "${quoted}")
+string(REPLACE "`" "\\`" quoted "${quoted}")
+string(REPLACE "$" "\\$" quoted "${quoted}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "%" "%%" quoted "${quoted}")
+set(TARNWICK_EXEC "\"${quoted}\"")
+
+# TryExec is a plain string value: only its backslashes are escaped.
+string(REPLACE "\\" "\\\\" TARNWICK_TRY_EXEC "${PROGRAM}")
+
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
