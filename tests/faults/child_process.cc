@@ -62,7 +62,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  Kill();
+  if (!status_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int raw = 0;
+    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
   if (input_ >= 0) close(input_);
   if (output_ >= 0) close(output_);
 }
