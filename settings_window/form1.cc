@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -177,6 +178,7 @@ Form1::~Form1() {
 }
 
 void Form1::createControls() {
+  noCompletion_ = new QCompleter(this);
   checkBoxStyle_ = new CompactCheckBoxStyle(QStyleFactory::create(style()->name()));
   checkBoxStyle_->setParent(this);
   auto* client = new QWidget(this);
@@ -260,7 +262,12 @@ QWidget* Form1::createControl(const ControlSpec& spec, QWidget* container) {
     }
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox(container);
-      combo->setEditable(true);
+      // Editable, without the inline completion Qt would build for each box:
+      // a line edit that comes with a completer keeps Qt from making one.
+      auto* edit = new QLineEdit(combo);
+      edit->setCompleter(noCompletion_);
+      combo->setLineEdit(edit);
+      combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
       for (std::string_view item : spec.list) combo->addItem(ToQString(item));
       combo->setCurrentIndex(-1);

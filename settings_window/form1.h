@@ -11,6 +11,7 @@
 #include "settings_window/macro_settings.h"
 
 class QAction;
+class QCompleter;
 class QStyle;
 
 /// Where the top left corner of a window of `window` size goes to centre it
@@ -65,4 +66,5 @@ class Form1 : public QMainWindow {
   std::vector<Control> controls_;
   std::vector<QAction*> commandActions_;
   QStyle* checkBoxStyle_ = nullptr;
+  QCompleter* noCompletion_ = nullptr;
 };
