@@ -89,8 +89,19 @@ class WrappingCheckBox : public QCheckBox {
     painter.drawControl(QStyle::CE_CheckBox, option);
     option.text = caption;
     const QRect captionRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-    painter.drawItemText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                         palette(), isEnabled(), caption, QPalette::WindowText);
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    painter.drawItemText(captionRect, kFlags, palette(), isEnabled(), caption,
+                         QPalette::WindowText);
+    if (option.state & QStyle::State_HasFocus) {
+      // The style draws the focus around the caption it was given: none here.
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = painter.fontMetrics()
+                       .boundingRect(captionRect, kFlags, caption)
+                       .adjusted(-1, 0, 1, 0)
+                       .intersected(rect());
+      painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
   }
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
