@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CommandsTest : public ::testing::Test {
+// The commands in a temporary program folder, answered by fakes; the work
+// file is not open yet.
+class CommandsRig : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(commands.OpenWorkFile()); }
-
   std::string Dat() const { return folder.File("MySettings.dat"); }
   std::string Bas() const { return folder.File("MySettings.bas"); }
 
@@ -39,6 +39,14 @@ class CommandsTest : public ::testing::Test {
   MacroCommands commands{Services{messages, dialog, programFolder, end},
                          [this] { return choices; }};
 };
+
+// As after the window's load.
+class CommandsTest : public CommandsRig {
+ protected:
+  void SetUp() override { ASSERT_TRUE(commands.OpenWorkFile()); }
+};
+
+using CommandsLoad = CommandsRig;
 
 TEST_F(CommandsTest, WriteMacroReplacesMySettingsBasWithoutAsking) {
   WriteFileBytes(Bas(), "an older macro");
@@ -181,42 +189,22 @@ TEST_F(CommandsTest, ADestinationReadOnlyFails) {
 }
 
 #ifndef _WIN32
-TEST(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
-  TempFolder folder;
-  fs::create_symlink("/dev/full", folder.File("MySettings.dat"));
-  WriteFileBytes(folder.File("MySettings.bas"), "kept");
-  FakeMessages messages;
-  FakeSaveDialog dialog;
-  FakeProgramFolder programFolder{folder.path()};
-  FakeProgramEnd end;
-  MacroCommands commands{Services{messages, dialog, programFolder, end},
-                         [] { return MacroSettings{}; }};
+TEST_F(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
+  fs::create_symlink("/dev/full", Dat());
+  WriteFileBytes(Bas(), "kept");
   ASSERT_TRUE(commands.OpenWorkFile());
   commands.mnuWriteClick();
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Cannot write the work file \"" +
-                                        folder.File("MySettings.dat") +
-                                        "\": No space left on device");
-  EXPECT_EQ(end.statuses, std::vector<int>{1});
-  EXPECT_EQ(ReadFileBytes(folder.File("MySettings.bas")), "kept");
+  ExpectEndedAfter("Cannot write the work file \"" + Dat() + "\": No space left on device",
+                   MessageIcon::Critical, 1);
+  EXPECT_EQ(ReadFileBytes(Bas()), "kept");
 }
 #endif
 
-TEST(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
-  TempFolder folder;
-  fs::create_directory(Utf8Path(folder.File("MySettings.dat")));
-  FakeMessages messages;
-  FakeSaveDialog dialog;
-  FakeProgramFolder programFolder{folder.path()};
-  FakeProgramEnd end;
-  MacroCommands commands{Services{messages, dialog, programFolder, end},
-                         [] { return MacroSettings{}; }};
+TEST_F(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
+  fs::create_directory(Utf8Path(Dat()));
   EXPECT_FALSE(commands.OpenWorkFile());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Cannot open the work file \"" + folder.File("MySettings.dat") +
-                                        "\": " + system_reasons::IsAFolder());
-  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
-  EXPECT_EQ(end.statuses, std::vector<int>{1});
+  ExpectEndedAfter("Cannot open the work file \"" + Dat() + "\": " + system_reasons::IsAFolder(),
+                   MessageIcon::Critical, 1);
 }
 
 }  // namespace
