@@ -29,4 +29,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 
 # What the tests need besides: an X server of their own and a way to drive it;
 # desktop-file-validate for the installed desktop entry.
-TEST_PACKAGES=(xvfb xauth xdotool python3 libx11-6 imagemagick desktop-file-utils)
+TEST_PACKAGES=(xvfb xauth xdotool python3 libx11-6 imagemagick desktop-file-utils
+               # the accessibility bus, through which the tests read message boxes
+               dbus-daemon at-spi2-core systemd)

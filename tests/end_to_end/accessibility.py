@@ -1,0 +1,161 @@
+"""What a screen reader sees of the program: its windows' accessible tree on
+the AT-SPI bus, here on a D-Bus session of the test's own.
+
+The program needs nothing for this but the address of that session, as on
+any desktop; the session is told that assistive technologies are on, as a
+screen reader would tell it. The tests read message boxes this way: their
+caption, their text and their buttons.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+TIMEOUT = 30.0
+
+
+class MessageBox:
+    def __init__(self, caption, text, buttons):
+        self.caption = caption
+        self.text = text
+        self.buttons = buttons
+
+    def __repr__(self):
+        return "MessageBox(%r, %r, %r)" % (self.caption, self.text, self.buttons)
+
+
+class Session:
+    """A D-Bus session, with assistive technologies on, for programs run by
+    `account` (a user id, or None for this user) under `server`."""
+
+    def __init__(self, server, account=None):
+        self.server = server
+        self.as_account = [] if account is None else [
+            "setpriv", "--reuid", account, "--regid", account, "--init-groups"]
+        # The session's own home: the accessibility bus keeps its socket there.
+        self.home = tempfile.mkdtemp(prefix="tarnwick-session-")
+        if account is not None:
+            os.chown(self.home, int(account), int(account))
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            [*self.as_account, "dbus-daemon", "--session", "--nofork",
+             "--print-address=%d" % write_end],
+            pass_fds=(write_end,), env=self._env(), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as printed:
+            self.address = printed.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+        self._busctl(self.address, "set-property", "org.a11y.Bus", "/org/a11y/bus",
+                     "org.a11y.Status", "IsEnabled", "b", "true")
+        self.accessibility_bus = self._busctl(
+            self.address, "call", "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+            "GetAddress")["data"][0]
+
+    def _env(self):
+        return {**self.server.env(), "HOME": self.home, "XDG_RUNTIME_DIR": self.home}
+
+    def env(self):
+        """What a program run in this session needs in its environment."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "HOME": self.home,
+                "XDG_RUNTIME_DIR": self.home}
+
+    def _busctl(self, address, *args):
+        result = subprocess.run(
+            [*self.as_account, "busctl", "--address=" + address, "--json=short", "--", *args],
+            env=self._env(), capture_output=True, text=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise RuntimeError("busctl %s: %s" % (" ".join(args), result.stderr.strip()))
+        return json.loads(result.stdout) if result.stdout.strip() else None
+
+    def _call(self, node, method):
+        bus, path = node
+        return self._busctl(self.accessibility_bus, "call", bus, path,
+                            "org.a11y.atspi.Accessible", method)["data"][0]
+
+    def _name(self, node):
+        bus, path = node
+        return self._busctl(self.accessibility_bus, "get-property", bus, path,
+                            "org.a11y.atspi.Accessible", "Name")["data"]
+
+    def _children(self, node):
+        return [tuple(child) for child in self._call(node, "GetChildren")]
+
+    def _role(self, node):
+        return self._call(node, "GetRoleName")
+
+    def _applications(self):
+        registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+        return self._children(registry)
+
+    def _field(self, caption, field):
+        for application in self._applications():
+            for window in self._children(application):
+                if self._name(window) != caption:
+                    continue
+                for part in self._children(window):
+                    if self._role(part) == "text" and self._name(part) == field:
+                        return part
+        return None
+
+    def field_text(self, caption, field):
+        """The text in the field named `field` of the window captioned
+        `caption`; None when there is no such field."""
+        try:
+            part = self._field(caption, field)
+            if part is not None:
+                return self._busctl(self.accessibility_bus, "call", *part, "org.a11y.atspi.Text",
+                                    "GetText", "ii", "0", "-1")["data"][0]
+        except RuntimeError:
+            pass  # a window went while it was read
+        return None
+
+    def set_field_text(self, caption, field, text):
+        """Replaces the text in the field named `field` of the window
+        captioned `caption`, as an on-screen keyboard or a dictation tool
+        would."""
+        part = self._field(caption, field)
+        if part is None:
+            raise RuntimeError("no field %r in a window %r" % (field, caption))
+        self._busctl(self.accessibility_bus, "call", *part, "org.a11y.atspi.EditableText",
+                     "SetTextContents", "s", text)
+
+    def message_boxes(self):
+        """Every message box shown now by any program of the session."""
+        boxes = []
+        try:
+            for application in self._applications():
+                for window in self._children(application):
+                    if self._role(window) != "alert message":
+                        continue
+                    texts, buttons = [], []
+                    for part in self._children(window):
+                        role = self._role(part)
+                        if role == "label":
+                            texts.append(self._name(part))
+                        elif role == "panel":
+                            buttons += [self._name(b) for b in self._children(part)]
+                    boxes.append(MessageBox(self._name(window), "\n".join(texts), buttons))
+        except RuntimeError:
+            return []  # a window went while it was read: read again
+        return boxes
+
+    def wait_for_message(self, other_than=None, timeout=TIMEOUT):
+        """The message box that is shown once there is one with a text (and
+        one other than `other_than`, a box read before)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for box in self.message_boxes():
+                if box.text and (other_than is None or box.text != other_than.text):
+                    return box
+            time.sleep(0.1)
+        raise TimeoutError("no message box was shown")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=TIMEOUT)
+        shutil.rmtree(self.home, ignore_errors=True)
