@@ -78,6 +78,7 @@ class FaultMatrixTest(unittest.TestCase):
             yield run
         finally:
             run.kill()
+            run.process.stdout.close()
 
     def wait_until(self, condition, what, timeout=harness.TIMEOUT):
         deadline = time.monotonic() + timeout
@@ -177,6 +178,66 @@ class FaultMatrixTest(unittest.TestCase):
         with self.running(folder, session=session, user=nobody) as run:
             self.assertFailsAtStart(run, folder, "Permission denied", session=session)
         self.assertEqual(os.listdir(folder.path), ["tarnwick"])
+
+    def test_a_second_copy_in_the_same_folder_fails_at_start(self):
+        folder = self.new_folder()
+        with self.running(folder) as first:
+            first.wait_for_window()
+            with self.running(folder) as second:
+                box = self.session.wait_for_message()
+                self.assertEqual(len(self.server.xdotool(
+                    "search", "--onlyvisible", "--name", "^Morvessa$").split()), 1)
+                second.answer_message()
+                self.assertShown(box, 'Cannot open the work file "%s": another running copy of '
+                                 "Tarnwick is using it" % folder.file("MySettings.dat"))
+                self.assertEqual(second.wait(), 1, second.output)
+            # The first copy goes on as if nothing had happened.
+            first.focus(first.window)
+            first.key("ctrl+w")
+            self.assertShown(self.answer(first),
+                             "Macro has been written to " + folder.file("MySettings.bas"))
+            self.assertEqual(first.wait(), 0, first.output)
+        self.assertSameBytes(golden("initial.bas"), read(folder.file("MySettings.bas")))
+        self.assertSameBytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
+
+    def test_a_killed_run_leaves_the_macro_whole_and_the_next_start_empties_the_work_file(self):
+        """SIGKILL at moments from the start to the success message; where
+        exactly each falls does not matter: whatever it interrupted, the
+        destination holds its earlier bytes or the whole macro."""
+        def at_once(run):
+            pass
+
+        def while_waiting(run):
+            run.wait_for_window()
+
+        def just_after_write_macro(run):
+            run.wait_for_window()
+            run.key("ctrl+w")
+
+        def at_the_success_message(run):
+            just_after_write_macro(run)
+            self.session.wait_for_message()
+
+        macro = golden("initial.bas")
+        # Where the kill comes, and what the destination may hold after it.
+        rows = [("at once", at_once, [EARLIER]),
+                ("while the window waits", while_waiting, [EARLIER]),
+                ("just after Write Macro", just_after_write_macro, [EARLIER, macro]),
+                ("at the success message", at_the_success_message, [macro])]
+        for name, reach, outcomes in rows:
+            with self.subTest(name):
+                folder = self.new_folder()
+                write(folder.file("MySettings.bas"), EARLIER)
+                write(folder.file("MySettings.dat"), b"what an earlier run left\r\n")
+                with self.running(folder) as run:
+                    reach(run)
+                self.assertIn(read(folder.file("MySettings.bas")), outcomes)
+                with self.running(folder) as run:
+                    run.wait_for_window()
+                    self.assertEqual(read(folder.file("MySettings.dat")), b"")
+                    run.key("ctrl+x")
+                    self.assertShown(self.answer(run), "Macro has not been written!")
+                    self.assertEqual(run.wait(), 0, run.output)
 
     # ---- The macro cannot be written or delivered. --------------------------
 
