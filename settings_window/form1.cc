@@ -201,22 +201,22 @@ void Form1::createControls() {
   line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
   line1->setGeometry(0, 0, TwipsToPixels(window_texts::kLine1Length), 1);
 
-  for (const ControlSpec& spec : Controls()) {
-    QWidget* container = spec.container.empty() ? client : control(spec.container);
-    controls_.push_back({&spec, createControl(spec, container)});
+  for (const ControlSpec& row : Controls()) {
+    QWidget* container = row.container.empty() ? client : control(row.container);
+    controls_.push_back({&row, createControl(row, container)});
   }
 
   // A screen reader speaks each control by its caption; a combo box by the
   // label or box that names it, a view button as the view it stands for.
   for (const Control& c : controls_) {
-    const QString caption = ToQString(c.spec->caption).remove(QLatin1Char('&'));
-    if (c.spec->kind == ControlKind::PushButton) {
+    const QString caption = ToQString(c.row->caption).remove(QLatin1Char('&'));
+    if (c.row->kind == ControlKind::PushButton) {
       c.widget->setAccessibleName(ToQString(window_texts::kViewButtonName) + caption);
-    } else if (c.spec->kind != ControlKind::ComboBox) {
+    } else if (c.row->kind != ControlKind::ComboBox) {
       c.widget->setAccessibleName(caption);
     }
-    if (!c.spec->names.empty()) {
-      QWidget* named = control(c.spec->names);
+    if (!c.row->names.empty()) {
+      QWidget* named = control(c.row->names);
       named->setAccessibleName(caption);
       if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setBuddy(named);
     }
@@ -225,11 +225,11 @@ void Form1::createControls() {
   // Each access key of a frame leads to the first control after it in the
   // keyboard order.
   for (const Control& frame : controls_) {
-    if (frame.spec->kind != ControlKind::Frame) continue;
+    if (frame.row->kind != ControlKind::Frame) continue;
     const Control* target = nullptr;
     for (const Control& c : controls_) {
-      if (c.spec->tabOrder > frame.spec->tabOrder && c.widget->focusPolicy() != Qt::NoFocus &&
-          (target == nullptr || c.spec->tabOrder < target->spec->tabOrder)) {
+      if (c.row->tabOrder > frame.row->tabOrder && c.widget->focusPolicy() != Qt::NoFocus &&
+          (target == nullptr || c.row->tabOrder < target->row->tabOrder)) {
         target = &c;
       }
     }
@@ -238,18 +238,18 @@ void Form1::createControls() {
   }
 }
 
-QWidget* Form1::createControl(const ControlSpec& spec, QWidget* container) {
+QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
   const MacroSettings initial;
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (row.kind) {
     case ControlKind::Frame: {
-      auto* frame = new AccessKeyFrame(ToQString(spec.caption), container);
+      auto* frame = new AccessKeyFrame(ToQString(row.caption), container);
       frame->setFont(CaptionFont());
       widget = frame;
       break;
     }
     case ControlKind::Label: {
-      auto* label = new QLabel(ToQString(spec.caption), container);
+      auto* label = new QLabel(ToQString(row.caption), container);
       label->setFont(CaptionFont());
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -257,16 +257,16 @@ QWidget* Form1::createControl(const ControlSpec& spec, QWidget* container) {
       break;
     }
     case ControlKind::CheckBox: {
-      auto* box = new WrappingCheckBox(ToQString(spec.caption), container);
+      auto* box = new WrappingCheckBox(ToQString(row.caption), container);
       box->setStyle(checkBoxStyle_);
-      box->setChecked(IsChecked(initial.*spec.member));
+      box->setChecked(IsChecked(initial.*row.member));
       widget = box;
       break;
     }
     case ControlKind::PushButton: {
-      auto* button = new QPushButton(ToQString(spec.caption), container);
+      auto* button = new QPushButton(ToQString(row.caption), container);
       button->setCheckable(true);
-      button->setChecked(IsChecked(initial.*spec.member));
+      button->setChecked(IsChecked(initial.*row.member));
       button->setAutoDefault(false);
       widget = button;
       break;
@@ -280,21 +280,21 @@ QWidget* Form1::createControl(const ControlSpec& spec, QWidget* container) {
       combo->setLineEdit(edit);
       combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
-      for (std::string_view item : spec.list) combo->addItem(ToQString(item));
+      for (std::string_view item : row.list) combo->addItem(ToQString(item));
       combo->setCurrentIndex(-1);
-      combo->setEditText(ToQString(spec.list[static_cast<std::size_t>(spec.shownAtStart)]));
+      combo->setEditText(ToQString(row.list[static_cast<std::size_t>(row.shownAtStart)]));
       combo->lineEdit()->setCursorPosition(0);  // show the start of a long item
       widget = combo;
       break;
     }
   }
-  if (spec.kind != ControlKind::Frame && spec.kind != ControlKind::Label) {
+  if (row.kind != ControlKind::Frame && row.kind != ControlKind::Label) {
     widget->setFont(ControlFont());
   }
-  widget->setObjectName(ToQString(spec.name));
-  widget->setGeometry(ToPixels(spec.place));
-  if (!spec.tooltip.empty()) widget->setToolTip(ToQString(spec.tooltip));
-  widget->setEnabled(spec.enabled);
+  widget->setObjectName(ToQString(row.name));
+  widget->setGeometry(ToPixels(row.place));
+  if (!row.tooltip.empty()) widget->setToolTip(ToQString(row.tooltip));
+  widget->setEnabled(row.enabled);
   return widget;
 }
 
@@ -331,7 +331,7 @@ void Form1::createMenus() {
 void Form1::setKeyboardOrder() {
   std::vector<const Control*> order;
   for (const Control& c : controls_) {
-    const ControlKind kind = c.spec->kind;
+    const ControlKind kind = c.row->kind;
     if (kind == ControlKind::Frame || kind == ControlKind::Label) {
       c.widget->setFocusPolicy(Qt::NoFocus);
     } else {
@@ -340,7 +340,7 @@ void Form1::setKeyboardOrder() {
     }
   }
   std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
-    return a->spec->tabOrder < b->spec->tabOrder;
+    return a->row->tabOrder < b->row->tabOrder;
   });
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
@@ -365,11 +365,11 @@ bool Form1::Load() {
 MacroSettings Form1::Choices() const {
   MacroSettings choices;
   for (const Control& c : controls_) {
-    if (c.spec->member == nullptr) continue;
+    if (c.row->member == nullptr) continue;
     if (const auto* combo = qobject_cast<const QComboBox*>(c.widget)) {
-      choices.*c.spec->member = ComboValue(combo);
+      choices.*c.row->member = ComboValue(combo);
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(c.widget)) {
-      choices.*c.spec->member = button->isChecked() ? 1 : 0;
+      choices.*c.row->member = button->isChecked() ? 1 : 0;
     }
   }
   return choices;
@@ -377,7 +377,7 @@ MacroSettings Form1::Choices() const {
 
 QWidget* Form1::control(std::string_view name) const {
   for (const Control& c : controls_) {
-    if (c.spec->name == name) return c.widget;
+    if (c.row->name == name) return c.widget;
   }
   return nullptr;
 }

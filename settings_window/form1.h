@@ -53,14 +53,14 @@ class Form1 : public QMainWindow {
 
  private:
   struct Control {
-    const ControlSpec* spec;
+    const ControlSpec* row;
     QWidget* widget;
   };
 
   void createControls();
   void createMenus();
   void setKeyboardOrder();
-  QWidget* createControl(const ControlSpec& spec, QWidget* container);
+  QWidget* createControl(const ControlSpec& row, QWidget* container);
 
   MacroCommands commands_;
   std::vector<Control> controls_;

@@ -99,42 +99,42 @@ class Form1Test : public QObject {
   }
 
   void controlsStartAsTheTableSays_data() {
-    QTest::addColumn<int>("row");
-    int row = 0;
-    for (const ControlSpec& spec : Controls()) {
-      QTest::newRow(std::string(spec.name).c_str()) << row++;
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const ControlSpec& row : Controls()) {
+      QTest::newRow(std::string(row.name).c_str()) << index++;
     }
   }
 
   void controlsStartAsTheTableSays() {
-    QFETCH(int, row);
-    const ControlSpec& spec = Controls()[static_cast<std::size_t>(row)];
-    QWidget* widget = W(std::string(spec.name).c_str());
+    QFETCH(int, index);
+    const ControlSpec& row = Controls()[static_cast<std::size_t>(index)];
+    QWidget* widget = W(std::string(row.name).c_str());
     const MacroSettings initial;
 
-    QCOMPARE(widget->geometry(), Pixels(spec.place));
+    QCOMPARE(widget->geometry(), Pixels(row.place));
     QWidget* container =
-        spec.container.empty() ? form->centralWidget() : W(std::string(spec.container).c_str());
+        row.container.empty() ? form->centralWidget() : W(std::string(row.container).c_str());
     QCOMPARE(widget->parentWidget(), container);
-    QCOMPARE(widget->isEnabled(), spec.enabled);
-    QCOMPARE(widget->toolTip(), Q(spec.tooltip));
+    QCOMPARE(widget->isEnabled(), row.enabled);
+    QCOMPARE(widget->toolTip(), Q(row.tooltip));
 
-    switch (spec.kind) {
+    switch (row.kind) {
       case ControlKind::Frame:
-        QCOMPARE(qobject_cast<QGroupBox*>(widget)->title(), Q(spec.caption));
+        QCOMPARE(qobject_cast<QGroupBox*>(widget)->title(), Q(row.caption));
         QVERIFY(widget->font().bold());
         break;
       case ControlKind::Label:
-        QCOMPARE(qobject_cast<QLabel*>(widget)->text(), Q(spec.caption));
+        QCOMPARE(qobject_cast<QLabel*>(widget)->text(), Q(row.caption));
         QVERIFY(widget->font().bold());
         break;
       case ControlKind::CheckBox:
       case ControlKind::PushButton: {
         auto* button = qobject_cast<QAbstractButton*>(widget);
-        QCOMPARE(button->text(), Q(spec.caption));
-        QCOMPARE(button->isChecked(), initial.*spec.member == 1);
+        QCOMPARE(button->text(), Q(row.caption));
+        QCOMPARE(button->isChecked(), initial.*row.member == 1);
         QCOMPARE(qobject_cast<QPushButton*>(widget) != nullptr,
-                 spec.kind == ControlKind::PushButton);
+                 row.kind == ControlKind::PushButton);
         QVERIFY(!widget->font().bold());
         break;
       }
@@ -142,26 +142,26 @@ class Form1Test : public QObject {
         auto* combo = qobject_cast<QComboBox*>(widget);
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(combo->currentText(), Q(spec.list[static_cast<std::size_t>(spec.shownAtStart)]));
-        QCOMPARE(combo->count(), static_cast<int>(spec.list.size()));
+        QCOMPARE(combo->currentText(), Q(row.list[static_cast<std::size_t>(row.shownAtStart)]));
+        QCOMPARE(combo->count(), static_cast<int>(row.list.size()));
         for (int i = 0; i < combo->count(); ++i) {
-          QCOMPARE(combo->itemText(i), Q(spec.list[static_cast<std::size_t>(i)]));
+          QCOMPARE(combo->itemText(i), Q(row.list[static_cast<std::size_t>(i)]));
         }
         break;
       }
     }
-    if (spec.member != nullptr) {
-      QCOMPARE(form->Choices().*spec.member, initial.*spec.member);
+    if (row.member != nullptr) {
+      QCOMPARE(form->Choices().*row.member, initial.*row.member);
     }
   }
 
   void everyCaptionFitsItsBox() {
-    for (const ControlSpec& spec : Controls()) {
-      QWidget* widget = W(std::string(spec.name).c_str());
+    for (const ControlSpec& row : Controls()) {
+      QWidget* widget = W(std::string(row.name).c_str());
       const QFontMetrics metrics(widget->font());
-      const QString caption = Q(spec.caption).remove(QLatin1Char('&'));
-      const QByteArray name = QByteArray::fromStdString(std::string(spec.name));
-      switch (spec.kind) {
+      const QString caption = Q(row.caption).remove(QLatin1Char('&'));
+      const QByteArray name = QByteArray::fromStdString(std::string(row.name));
+      switch (row.kind) {
         case ControlKind::CheckBox: {
           QStyleOptionButton option;
           option.initFrom(widget);
@@ -317,13 +317,13 @@ class Form1Test : public QObject {
   }
 
   void eachControlChangesOnlyItsOwnMember() {
-    for (const ControlSpec& spec : Controls()) {
-      if (spec.kind != ControlKind::CheckBox && spec.kind != ControlKind::PushButton) continue;
-      QAbstractButton* button = Button(std::string(spec.name).c_str());
+    for (const ControlSpec& row : Controls()) {
+      if (row.kind != ControlKind::CheckBox && row.kind != ControlKind::PushButton) continue;
+      QAbstractButton* button = Button(std::string(row.name).c_str());
       MacroSettings expected = form->Choices();
       QTest::mouseClick(button, Qt::LeftButton);
-      if (spec.enabled) expected.*spec.member = expected.*spec.member == 1 ? 0 : 1;
-      QVERIFY2(form->Choices() == expected, std::string(spec.name).c_str());
+      if (row.enabled) expected.*row.member = expected.*row.member == 1 ? 0 : 1;
+      QVERIFY2(form->Choices() == expected, std::string(row.name).c_str());
     }
   }
 
@@ -438,11 +438,11 @@ class Form1Test : public QObject {
   }
 
   void noControlIsSilent() {
-    for (const ControlSpec& spec : Controls()) {
+    for (const ControlSpec& row : Controls()) {
       QAccessibleInterface* accessible =
-          QAccessible::queryAccessibleInterface(W(std::string(spec.name).c_str()));
+          QAccessible::queryAccessibleInterface(W(std::string(row.name).c_str()));
       QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(),
-               std::string(spec.name).c_str());
+               std::string(row.name).c_str());
     }
   }
 
