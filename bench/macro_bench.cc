@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
@@ -44,32 +45,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// A fresh folder under the system's temporary folder, removed with all it
-/// holds when the program ends.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path_ = pattern;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 BenchFolder& Folder() {
   static BenchFolder folder;

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "settings_window/form1.h"
 #include "settings_window/macro_settings.h"
 #include "settings_window/qt_services.h"
@@ -47,32 +48,6 @@ using Clock = std::chrono::steady_clock;
 double Microseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
 }
-
-/// A program folder of its own under the system's temporary folder, for the
-/// work file; removed with all it holds when the program ends.
-class BenchFolder : public ProgramFolder {
- public:
-  BenchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path_ = pattern;
-  }
-  ~BenchFolder() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  std::string Path() const override { return path_; }
-
- private:
-  std::string path_;
-};
 
 /// The services the program gives the window, but for the program folder.
 struct ProgramServices {
