@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
+#include "bench/median_reporter.h"
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
@@ -248,23 +249,10 @@ bool BothWaysDeliverTheSameBytes() {
   return true;
 }
 
-/// Shows every run as the console does and keeps the median real time of each.
-class MedianReporter : public benchmark::ConsoleReporter {
+/// The ratios of the writer's benchmarks.
+class MacroReporter : public MedianReporter {
  public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string& name = run.run_name.function_name;
-      medians_[name] = run.GetAdjustedRealTime();
-      if (const auto bytes = run.counters.find("bytes"); bytes != run.counters.end()) {
-        bytes_[name] = bytes->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  using MedianReporter::MedianReporter;
 
   /// The ratios of medians of every pair that ran.
   void PrintRatios() const {
@@ -303,9 +291,6 @@ class MedianReporter : public benchmark::ConsoleReporter {
     std::printf("%-46s %6.3fx  (%.1f us / %.1f us)%s\n", label.c_str(), ta->second / tb->second,
                 ta->second, tb->second, goal);
   }
-
-  std::map<std::string, double> medians_;  // microseconds
-  std::map<std::string, double> bytes_;
 };
 
 /// The writer alone, `times` times, for `caseName` into `sinkName`; prints
@@ -353,8 +338,8 @@ int main(int argc, char** argv) {
   if (!BothWaysDeliverTheSameBytes()) return 1;
 
   RegisterAll();
-  MedianReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                : benchmark::ConsoleReporter::OO_Tabular);
+  MacroReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();  // a filter that leaves out half of a pair leaves out its ratio
   benchmark::Shutdown();

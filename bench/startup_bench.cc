@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
+#include "bench/median_reporter.h"
 #include "settings_window/form1.h"
 #include "settings_window/macro_settings.h"
 #include "settings_window/qt_services.h"
@@ -149,19 +150,10 @@ void StartBareWindow(benchmark::State& state, bool withMenu) {
   }
 }
 
-/// Shows every run as the console does and keeps the median real time of each.
-class MedianReporter : public benchmark::ConsoleReporter {
+/// The ratios of the window's start against the bare windows.
+class StartupReporter : public MedianReporter {
  public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  using MedianReporter::MedianReporter;
 
   void PrintRatios() const {
     const auto form = medians_.find("Form1");
@@ -175,9 +167,6 @@ class MedianReporter : public benchmark::ConsoleReporter {
                   std::strcmp(bare, "BareWindow") == 0 ? "  goal <= 1.3x" : "");
     }
   }
-
- private:
-  std::map<std::string, double> medians_;  // microseconds
 };
 
 /// Microseconds of each step of one start.
@@ -289,8 +278,8 @@ int main(int argc, char** argv) {
   each(benchmark::RegisterBenchmark("BareWindow", StartBareWindow, false));
   each(benchmark::RegisterBenchmark("BareWindowWithMenu", StartBareWindow, true));
 
-  MedianReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                : benchmark::ConsoleReporter::OO_Tabular);
+  StartupReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
