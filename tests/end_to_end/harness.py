@@ -31,11 +31,17 @@ class XServer:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+        # One runtime folder for everything started on this server, unless the
+        # environment has one already.
+        self.runtime_dir = None
+        if "XDG_RUNTIME_DIR" not in os.environ:
+            self.runtime_dir = tempfile.mkdtemp(prefix="xdg-")
 
     def env(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
         env["DISPLAY"] = self.display
-        env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="xdg-"))
+        if self.runtime_dir is not None:
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
         return env
 
     def xdotool(self, *args, check=True):
@@ -107,6 +113,8 @@ class XServer:
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=TIMEOUT)
+        if self.runtime_dir is not None:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 class ProgramFolder:
