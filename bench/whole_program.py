@@ -29,6 +29,11 @@ import sys
 import tempfile
 import time
 
+# The X server of the end-to-end tests, so that both start it the same way.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "end_to_end"))
+from harness import XServer  # noqa: E402
+
 TIMEOUT = 30.0
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -60,36 +65,6 @@ def load_xlib():
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return x11
-
-
-class XServer:
-    """An Xvfb of its own on a free display number."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as displayfd:
-            number = displayfd.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-        self.runtime_dir = tempfile.mkdtemp(prefix="xdg-")
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
-        self.env["DISPLAY"] = self.display
-        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=TIMEOUT,
-                       stdout=subprocess.DEVNULL)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=TIMEOUT)
-        shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 class MapWatch:
@@ -155,7 +130,7 @@ def run_once(server, program):
     try:
         started = time.monotonic()
         process = subprocess.Popen(["/usr/bin/time", "-v", "-o", report, program.path],
-                                   env=server.env, cwd="/", stdout=subprocess.DEVNULL,
+                                   env=server.env(), cwd="/", stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         try:
             window, mapped = watch.wait_for("Morvessa", process)
