@@ -2,6 +2,7 @@
 // macro that applies them.
 #include <QApplication>
 
+#include "output_files/program_folder.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
 

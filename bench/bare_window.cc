@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "settings_window/macro_settings.h"
+#include "settings_window/control_table.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

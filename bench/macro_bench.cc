@@ -41,7 +41,7 @@
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
-#include "settings_window/macro_settings.h"
+#include "settings_window/control_table.h"
 
 namespace {
 

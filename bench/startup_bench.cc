@@ -39,7 +39,7 @@
 #include "bench/bench_folder.h"
 #include "bench/median_reporter.h"
 #include "settings_window/form1.h"
-#include "settings_window/macro_settings.h"
+#include "settings_window/control_table.h"
 #include "settings_window/qt_services.h"
 
 namespace {

@@ -42,18 +42,8 @@ static_assert(kMemberCount == 47);
 static_assert(sizeof(MacroSettings) == kMemberCount * sizeof(std::int16_t),
               "a member of MacroSettings is missing from kMembers");
 
-/// The combo boxes with the length of their lists.
-struct Combo {
-  Member member;
-  int items;
-};
-constexpr Combo kCombos[] = {
-    {&M::cboKeyPt, 6}, {&M::cboFenceMode, 6}, {&M::cboSnap, 7},
-    {&M::cboMeas, 4},  {&M::cboHilight, 10},
-};
-
 bool IsCombo(Member member) {
-  for (const Combo& combo : kCombos) {
+  for (const combo_lists::Entry& combo : combo_lists::kAll) {
     if (combo.member == member) return true;
   }
   return false;
@@ -76,9 +66,9 @@ MacroSettings Normalised(const MacroSettings& settings) {
   for (Member member : kMembers) {
     if (!IsCombo(member)) out.*member = out.*member == 1 ? 1 : 0;
   }
-  for (const Combo& combo : kCombos) {
+  for (const combo_lists::Entry& combo : combo_lists::kAll) {
     const std::int16_t index = out.*combo.member;
-    if (index < -1 || index >= combo.items) out.*combo.member = INT16_MIN;
+    if (combo.list.Resolve(index) < 0) out.*combo.member = INT16_MIN;
   }
   return out;
 }

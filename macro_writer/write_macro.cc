@@ -1,6 +1,8 @@
 #include "macro_writer/write_macro.h"
 
 #include <array>
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "macro_writer/macro_text.h"
@@ -11,13 +13,12 @@ namespace text = macro_text;
 
 constexpr std::string_view kQuote = "\"";
 
-/// The list item a combo index selects: -1 stands for the item the box shows
-/// at start; any index outside the list selects nothing.
-std::string_view Pick(std::span<const std::string_view> items, std::int16_t index,
-                      int shownAtStart) {
-  if (index == -1) return items[shownAtStart];
-  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return {};
-  return items[index];
+/// The row of a combo box's line table for the member's value: -1 stands for
+/// the item the box shows at start; an index outside the list has no row.
+std::string_view Pick(std::span<const std::string_view> rows, const ComboList& list,
+                      std::int16_t index) {
+  const int item = list.Resolve(index);
+  return item < 0 ? std::string_view() : rows[static_cast<std::size_t>(item)];
 }
 
 /// ` MbeSetAppVariable "app"<separator>"variable"<value>`
@@ -64,8 +65,8 @@ void WriteSubroutine(MacroLineSink& out) {
 
 void WriteFirstHalf(const MacroSettings& s, MacroLineSink& out) {
   // The lock lines are composed before anything of this half is written.
-  std::array<std::string, text::kLockCount> locks;
-  for (std::size_t i = 0; i < text::kLocks.size(); ++i) {
+  std::array<std::string, std::size(text::kLocks)> locks;
+  for (std::size_t i = 0; i < std::size(text::kLocks); ++i) {
     const text::LockRow& row = text::kLocks[i];
     locks[i] = VariableLine(text::kLockApp, text::kSeparator, row.expression,
                             IsChecked(s.*row.box) ? text::kOn : text::kOff);
@@ -94,14 +95,15 @@ void WriteFirstHalf(const MacroSettings& s, MacroLineSink& out) {
   }
 
   if (IsChecked(s.chkKeyptDiv)) {
-    if (std::string_view divisor = Pick(text::kDivisors, s.cboKeyPt, 0); !divisor.empty()) {
+    if (std::string_view divisor = Pick(text::kDivisors, combo_lists::kKeyPt, s.cboKeyPt);
+        !divisor.empty()) {
       out.WriteLine(KeyinLine(divisor));
     }
   }
 }
 
 void WriteSecondHalf(const MacroSettings& s, MacroLineSink& out) {
-  if (std::string_view value = Pick(text::kHilightValues, s.cboHilight, text::kHilightShownAtStart);
+  if (std::string_view value = Pick(text::kHilightValues, combo_lists::kHilight, s.cboHilight);
       !value.empty()) {
     out.WriteLine(VariableLine(text::kHilightApp, text::kSeparator, text::kHilightVariable, value));
   }
@@ -112,20 +114,20 @@ void WriteSecondHalf(const MacroSettings& s, MacroLineSink& out) {
                              IsChecked(s.chkAppMode) ? text::kOn : text::kOff));
 
   out.WriteLine(text::kFenceComment);
-  if (std::string_view keyin = Pick(text::kFenceKeyins, s.cboFenceMode, text::kFenceShownAtStart);
+  if (std::string_view keyin = Pick(text::kFenceKeyins, combo_lists::kFenceMode, s.cboFenceMode);
       !keyin.empty()) {
     out.WriteLine(KeyinLine(keyin));
   }
 
   out.WriteLine(text::kMeasureComment);
-  if (std::string_view value = Pick(text::kMeasureValues, s.cboMeas, text::kMeasureShownAtStart);
+  if (std::string_view value = Pick(text::kMeasureValues, combo_lists::kMeas, s.cboMeas);
       !value.empty()) {
     out.WriteLine(VariableLine(text::kMeasureApp, text::kSeparator, text::kMeasureVariable, value));
     out.WriteLine(KeyinLine(text::kMeasureToolKeyin, text::kMeasureToolPrefix));
   }
 
   out.WriteLine(text::kSnapComment);
-  if (std::string_view value = Pick(text::kSnapValues, s.cboSnap, text::kSnapShownAtStart);
+  if (std::string_view value = Pick(text::kSnapValues, combo_lists::kSnap, s.cboSnap);
       !value.empty()) {
     out.WriteLine(VariableLine(text::kSnapApp, text::kSeparator, text::kSnapVariable, value));
   }

@@ -8,8 +8,7 @@
 #include "output_files/paths.h"
 #include "output_files/texts.h"
 
-MacroCommands::MacroCommands(Services services, std::function<MacroSettings()> readChoices)
-    : services_(services), readChoices_(std::move(readChoices)) {}
+MacroCommands::MacroCommands(Services services) : services_(services) {}
 
 MacroCommands::~MacroCommands() = default;
 
@@ -28,17 +27,17 @@ bool MacroCommands::OpenWorkFile() {
   }
 }
 
-void MacroCommands::mnuWriteClick() {
+void MacroCommands::mnuWriteClick(const MacroSettings& choices) {
   if (ended_) return;
-  WriteMacroAndDeliver();
+  WriteMacroAndDeliver(choices);
 }
 
-void MacroCommands::mnuSaveasClick() {
+void MacroCommands::mnuSaveasClick(const MacroSettings& choices) {
   if (ended_) return;
   std::string chosen = GetSaveAsFileName();
   if (chosen.empty()) return;
   mstrSaveAsFile = std::move(chosen);
-  WriteMacroAndDeliver();
+  WriteMacroAndDeliver(choices);
 }
 
 void MacroCommands::mnuExitClick() {
@@ -77,12 +76,10 @@ std::string MacroCommands::GetSaveAsFileName() {
   return result;
 }
 
-void MacroCommands::WriteMacroAndDeliver() {
+void MacroCommands::WriteMacroAndDeliver(const MacroSettings& choices) {
   try {
     if (!mintFileNum) throw std::logic_error("the work file is not open");
-    // The window handles no event while this runs: one snapshot of the
-    // choices is what the controls hold from the first line to the last.
-    WriteMacro(readChoices_(), *mintFileNum);
+    WriteMacro(choices, *mintFileNum);
     const std::string destination = mstrSaveAsFile.empty()
                                         ? mstrFilePath(std::string(texts::kDefaultMacroName))
                                         : mstrSaveAsFile;

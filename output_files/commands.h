@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,26 +8,26 @@
 #include "settings_window/macro_settings.h"
 
 /// The state and commands of the main window: opening the work file at load,
-/// the three File menu commands and closing the window. The window maps its
-/// controls to MacroSettings; everything else happens here.
+/// the three File menu commands and closing the window. The window hands the
+/// choices to the commands that write, as they stand when the command is given.
 ///
 /// A failure that nothing handles (the work file, a line of the macro, the
 /// copy) is shown with its description and ends the program with status 1.
 /// After the program has ended, every command does nothing.
 class MacroCommands {
  public:
-  /// `readChoices` gives the choices as the window holds them.
-  MacroCommands(Services services, std::function<MacroSettings()> readChoices);
+  explicit MacroCommands(Services services);
   ~MacroCommands();
 
   /// Second half of the window's load: empties and opens the work file. On
   /// failure the program ends and this returns false.
   bool OpenWorkFile();
 
-  /// Write Macro: the macro goes to MySettings.bas in the program folder.
-  void mnuWriteClick();
-  /// Save As: choose a destination, then write the macro there.
-  void mnuSaveasClick();
+  /// Write Macro: the macro of `choices` goes to MySettings.bas in the
+  /// program folder.
+  void mnuWriteClick(const MacroSettings& choices);
+  /// Save As: choose a destination, then write the macro of `choices` there.
+  void mnuSaveasClick(const MacroSettings& choices);
   /// Exit No Save: say that nothing was written, then end.
   void mnuExitClick();
   /// The window was closed through its frame: end with nothing written.
@@ -47,12 +46,11 @@ class MacroCommands {
   std::string mstrSaveAsFile;
 
  private:
-  void WriteMacroAndDeliver();
+  void WriteMacroAndDeliver(const MacroSettings& choices);
   void ReportFailure(const std::exception& failure);
   void End(int status);
 
   Services services_;
-  std::function<MacroSettings()> readChoices_;
   std::unique_ptr<WorkFile> mintFileNum;  // the open work file
   bool ended_ = false;
 };

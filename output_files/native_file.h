@@ -1,6 +1,7 @@
-// The few file services the work file and the delivery need from the
-// operating system. Paths are UTF-8. Every call that can fail leaves the
-// system's reason for LastErrorText().
+// The few services the work file, the delivery and the program folder need
+// from the operating system; one implementation per platform. Paths are
+// UTF-8. Every call that can fail leaves the system's reason for
+// LastErrorText(); the callers choose the words around it.
 #pragma once
 
 #include <cstdio>
@@ -11,9 +12,10 @@ namespace native_file {
 /// fopen() in a binary mode ("ab", "r+b", ...); null on failure.
 std::FILE* Open(const std::string& path, const char* mode);
 
-/// Takes an exclusive lock on the whole open file without waiting. False when
-/// another process holds it (LastErrorText() then says so) or locking failed.
-bool TryLockExclusive(std::FILE* file);
+enum class LockResult { Taken, HeldElsewhere, Failed };
+
+/// Takes an exclusive lock on the whole open file without waiting.
+LockResult TryLockExclusive(std::FILE* file);
 
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
@@ -46,6 +48,14 @@ bool ReplaceWith(const std::string& from, const std::string& to);
 
 bool Remove(const std::string& path);
 
+/// The full path of the running executable; empty on failure. It does not
+/// depend on the current folder or on how the program was started.
+std::string ExecutablePath();
+
+/// What the system was asked for the executable's path, to name in a failure.
+extern const char* const kExecutablePathSource;
+
+/// The system's reason for the last failure of a call above.
 std::string LastErrorText();
 
 }  // namespace native_file

@@ -10,17 +10,14 @@
 #include <random>
 
 #include "output_files/native_file.h"
-#include "output_files/texts.h"
 
 namespace native_file {
 namespace {
 
 int gLastError = 0;
-bool gHeldElsewhere = false;
 
 bool Fail() {
   gLastError = errno;
-  gHeldElsewhere = false;
   return false;
 }
 
@@ -39,12 +36,11 @@ std::FILE* Open(const std::string& path, const char* mode) {
   return file;
 }
 
-bool TryLockExclusive(std::FILE* file) {
-  if (flock(fileno(file), LOCK_EX | LOCK_NB) == 0) return true;
+LockResult TryLockExclusive(std::FILE* file) {
+  if (flock(fileno(file), LOCK_EX | LOCK_NB) == 0) return LockResult::Taken;
   const bool heldElsewhere = errno == EWOULDBLOCK;
   Fail();
-  gHeldElsewhere = heldElsewhere;
-  return false;
+  return heldElsewhere ? LockResult::HeldElsewhere : LockResult::Failed;
 }
 
 bool Truncate(std::FILE* file) {
@@ -130,8 +126,20 @@ bool Remove(const std::string& path) {
   return unlink(path.c_str()) == 0 || Fail();
 }
 
+const char* const kExecutablePathSource = "/proc/self/exe";
+
+std::string ExecutablePath() {
+  std::error_code error;
+  const std::filesystem::path executable =
+      std::filesystem::read_symlink(kExecutablePathSource, error);
+  if (error) {
+    gLastError = error.value();
+    return {};
+  }
+  return executable.string();
+}
+
 std::string LastErrorText() {
-  if (gHeldElsewhere) return std::string(texts::kHeldByOtherCopy);
   return std::strerror(gLastError);
 }
 

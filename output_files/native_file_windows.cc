@@ -17,7 +17,7 @@
 #include <random>
 
 #include "output_files/native_file.h"
-#include "output_files/texts.h"
+#include "output_files/wide_text.h"
 
 namespace native_file {
 namespace {
@@ -26,12 +26,10 @@ namespace {
 // call failed without one, its errno.
 DWORD gLastError = 0;
 int gLastErrno = 0;
-bool gHeldElsewhere = false;
 
 bool FailWith(DWORD error) {
   gLastError = error;
   gLastErrno = 0;
-  gHeldElsewhere = false;
   return false;
 }
 
@@ -44,7 +42,6 @@ bool FailCrt() {
   if (_doserrno != 0) return FailWith(static_cast<DWORD>(_doserrno));
   gLastError = 0;
   gLastErrno = errno;
-  gHeldElsewhere = false;
   return false;
 }
 
@@ -56,27 +53,7 @@ void ClearCrtErrors() {
 /// `utf8` as UTF-16 for the wide calls; false (and the reason kept) when it
 /// is no valid UTF-8.
 bool ToWide(const std::string& utf8, std::wstring& wide) {
-  wide.clear();
-  if (utf8.empty()) return true;
-  const int size = static_cast<int>(utf8.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return Fail();
-  wide.resize(static_cast<std::size_t>(length));
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length) !=
-      length) {
-    return Fail();
-  }
-  return true;
-}
-
-std::string ToUtf8(const wchar_t* wide, int length) {
-  if (length <= 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return wide_text::FromUtf8(utf8, wide) || Fail();
 }
 
 HANDLE HandleOf(std::FILE* file) {
@@ -107,18 +84,17 @@ std::FILE* Open(const std::string& path, const char* mode) {
   return file;
 }
 
-bool TryLockExclusive(std::FILE* file) {
+LockResult TryLockExclusive(std::FILE* file) {
   // The whole of the file and anything it may grow to. Unlike a lock on
   // POSIX, it also keeps other handles from reading the locked bytes.
   OVERLAPPED at{};
   if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                  MAXDWORD, &at)) {
-    return true;
+    return LockResult::Taken;
   }
   const DWORD error = GetLastError();
   FailWith(error);
-  gHeldElsewhere = error == ERROR_LOCK_VIOLATION;
-  return false;
+  return error == ERROR_LOCK_VIOLATION ? LockResult::HeldElsewhere : LockResult::Failed;
 }
 
 bool Truncate(std::FILE* file) {
@@ -204,7 +180,7 @@ std::string FollowLinks(const std::string& path) {
   } else if (finalPath.rfind(L"\\\\?\\", 0) == 0) {
     finalPath.erase(0, 4);
   }
-  return ToUtf8(finalPath.data(), static_cast<int>(finalPath.size()));
+  return wide_text::ToUtf8(finalPath);
 }
 
 std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
@@ -285,14 +261,31 @@ bool Remove(const std::string& path) {
   return DeleteFileW(widePath.c_str()) || Fail();
 }
 
+const char* const kExecutablePathSource = "GetModuleFileNameW";
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) {
+      Fail();
+      return {};
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      return wide_text::ToUtf8(path);
+    }
+    path.resize(path.size() * 2);  // cut short: try again with more room
+  }
+}
+
 std::string LastErrorText() {
-  if (gHeldElsewhere) return std::string(texts::kHeldByOtherCopy);
   if (gLastError == 0) return std::strerror(gLastErrno);
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, gLastError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = ToUtf8(text, static_cast<int>(length));
+  std::string reason = wide_text::ToUtf8(std::wstring_view(text, length));
   LocalFree(text);
   while (!reason.empty() &&
          (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {

@@ -1,4 +1,6 @@
-// Every text the program shows or names, other than the macro itself.
+// The texts of the work file, the delivery and the commands: the messages,
+// the file names, the Save dialog's types and the descriptions of failures.
+// The window's own texts are in settings_window/window_texts.h.
 #pragma once
 
 #include <string_view>

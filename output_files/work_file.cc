@@ -23,8 +23,11 @@ WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
   // "r+b" does not truncate: the lock must be held before the file is emptied.
   file_ = native_file::Open(path_, "r+b");
   if (file_ == nullptr) FailOpen(path_);
-  if (!native_file::TryLockExclusive(file_) || !native_file::Truncate(file_)) {
-    const std::string reason = native_file::LastErrorText();
+  const native_file::LockResult lock = native_file::TryLockExclusive(file_);
+  if (lock != native_file::LockResult::Taken || !native_file::Truncate(file_)) {
+    const std::string reason = lock == native_file::LockResult::HeldElsewhere
+                                   ? std::string(texts::kHeldByOtherCopy)
+                                   : native_file::LastErrorText();
     std::fclose(file_);
     file_ = nullptr;
     throw FileError(texts::kCannotOpenWorkFile, path_, reason);

@@ -1,28 +1,23 @@
 #include "settings_window/form1.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "settings_window/widgets.h"
 #include "settings_window/window_texts.h"
 
 namespace {
@@ -61,95 +56,6 @@ QFont CaptionFont() {
   return font;
 }
 
-/// The platform's style with the gap between a check box and its caption of
-/// the classic desktop, so that the captions keep their room in the boxes.
-class CompactCheckBoxStyle : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                  const QWidget* widget) const override {
-    if (metric == PM_CheckBoxLabelSpacing) return window_texts::kCheckBoxCaptionGap;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-/// A check box whose caption wraps inside the box when it is wider than one
-/// line, and which toggles on a click anywhere on it, caption included.
-class WrappingCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QString caption = option.text;
-    option.text.clear();
-    painter.drawControl(QStyle::CE_CheckBox, option);
-    option.text = caption;
-    const QRect captionRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-    painter.drawItemText(captionRect, kFlags, palette(), isEnabled(), caption,
-                         QPalette::WindowText);
-    if (option.state & QStyle::State_HasFocus) {
-      // The style draws the focus around the caption it was given: none here.
-      QStyleOptionFocusRect focus;
-      focus.initFrom(this);
-      focus.rect = painter.fontMetrics()
-                       .boundingRect(captionRect, kFlags, caption)
-                       .adjusted(-1, 0, 1, 0)
-                       .intersected(rect());
-      painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
-  }
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-/// A frame whose access key moves the focus to one given control.
-class AccessKeyFrame : public QGroupBox {
- public:
-  AccessKeyFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
-  void setFocusTarget(QWidget* target) { target_ = target; }
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::Shortcut && target_ != nullptr) {
-      target_->setFocus(Qt::ShortcutFocusReason);
-      return true;
-    }
-    return QGroupBox::event(event);
-  }
-
- private:
-  QWidget* target_ = nullptr;
-};
-
-/// A combo box as a screen reader meets it: named by the label or box that
-/// names it, valued by its text. (Qt's own interface names an editable combo
-/// box by its text on some platforms.)
-class NamedComboBoxAccessible : public QAccessibleWidget {
- public:
-  explicit NamedComboBoxAccessible(QComboBox* combo)
-      : QAccessibleWidget(combo, QAccessible::ComboBox) {}
-  QString text(QAccessible::Text t) const override {
-    const auto* combo = static_cast<const QComboBox*>(widget());
-    if (t == QAccessible::Name && !combo->accessibleName().isEmpty()) {
-      return combo->accessibleName();
-    }
-    if (t == QAccessible::Name) return combo->currentText();
-    if (t == QAccessible::Value) return combo->currentText();
-    return QAccessibleWidget::text(t);
-  }
-};
-
-QAccessibleInterface* NamedComboBoxes(const QString& className, QObject* object) {
-  // Asked as early as the combo box's own construction, before it has a name.
-  auto* combo = qobject_cast<QComboBox*>(object);
-  if (className != QLatin1String("QComboBox") || combo == nullptr) return nullptr;
-  return new NamedComboBoxAccessible(combo);
-}
-
 std::int16_t ComboValue(const QComboBox* combo) {
   // An item counts as selected only while the text part still shows it:
   // typed text that names no item leaves nothing selected.
@@ -169,14 +75,8 @@ int TwipsToPixels(float twips) {
   return static_cast<int>(std::lround(twips / static_cast<float>(kTwipsPerPixel)));
 }
 
-Form1::Form1(Services services, QWidget* parent)
-    : QMainWindow(parent), commands_(services, [this] { return Choices(); }) {
-  // Before any control exists: Qt keeps the first interface made for one.
-  static const bool namedComboBoxes = [] {
-    QAccessible::installFactory(NamedComboBoxes);
-    return true;
-  }();
-  (void)namedComboBoxes;
+Form1::Form1(Services services, QWidget* parent) : QMainWindow(parent), commands_(services) {
+  NameComboBoxesByTheirLabels();  // before any control exists
   setWindowTitle(ToQString(window_texts::kCaption));
   createControls();
   createMenus();
@@ -228,13 +128,14 @@ void Form1::createControls() {
     if (frame.row->kind != ControlKind::Frame) continue;
     const Control* target = nullptr;
     for (const Control& c : controls_) {
-      if (c.row->tabOrder > frame.row->tabOrder && c.widget->focusPolicy() != Qt::NoFocus &&
+      if (c.row->TakesFocus() && c.row->tabOrder > frame.row->tabOrder &&
           (target == nullptr || c.row->tabOrder < target->row->tabOrder)) {
         target = &c;
       }
     }
-    if (target != nullptr)
+    if (target != nullptr) {
       static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(target->widget);
+    }
   }
 }
 
@@ -280,9 +181,10 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
       combo->setLineEdit(edit);
       combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
-      for (std::string_view item : row.list) combo->addItem(ToQString(item));
+      for (std::string_view item : row.combo->items) combo->addItem(ToQString(item));
       combo->setCurrentIndex(-1);
-      combo->setEditText(ToQString(row.list[static_cast<std::size_t>(row.shownAtStart)]));
+      combo->setEditText(
+          ToQString(row.combo->items[static_cast<std::size_t>(row.combo->shownAtStart)]));
       combo->lineEdit()->setCursorPosition(0);  // show the start of a long item
       widget = combo;
       break;
@@ -305,22 +207,23 @@ void Form1::createMenus() {
     const char* name;
     std::string_view caption;
     QKeySequence shortcut;
-    void (MacroCommands::*command)();
+    std::function<void()> command;
   };
+  // The commands that write take the choices as the controls hold them now:
+  // no event is handled while the macro is written.
   const Item items[] = {
       {"mnuWrite", window_texts::kWriteMacro, QKeySequence(Qt::CTRL | Qt::Key_W),
-       &MacroCommands::mnuWriteClick},
+       [this] { commands_.mnuWriteClick(Choices()); }},
       {"mnuSaveas", window_texts::kSaveAs, QKeySequence(Qt::CTRL | Qt::Key_S),
-       &MacroCommands::mnuSaveasClick},
+       [this] { commands_.mnuSaveasClick(Choices()); }},
       {"mnuExit", window_texts::kExitNoSave, QKeySequence(Qt::CTRL | Qt::Key_X),
-       &MacroCommands::mnuExitClick},
+       [this] { commands_.mnuExitClick(); }},
   };
   for (const Item& item : items) {
     QAction* action = file->addAction(ToQString(item.caption));
     action->setObjectName(QString::fromLatin1(item.name));
     action->setShortcut(item.shortcut);
-    connect(action, &QAction::triggered, this,
-            [this, command = item.command] { (commands_.*command)(); });
+    connect(action, &QAction::triggered, this, item.command);
     commandActions_.push_back(action);
   }
   // The layout is fixed: the window keeps the size of its controls.
@@ -335,13 +238,12 @@ void Form1::setKeyboardOrder() {
     if (kind == ControlKind::Frame || kind == ControlKind::Label) {
       c.widget->setFocusPolicy(Qt::NoFocus);
     } else {
-      c.widget->setFocusPolicy(Qt::StrongFocus);
+      c.widget->setFocusPolicy(Qt::StrongFocus);  // a disabled box is passed over by Qt
       order.push_back(&c);
     }
   }
-  std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
-    return a->row->tabOrder < b->row->tabOrder;
-  });
+  std::sort(order.begin(), order.end(),
+            [](const Control* a, const Control* b) { return a->row->tabOrder < b->row->tabOrder; });
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
   }

@@ -1,5 +1,6 @@
 // The main window: every control of the table in Controls(), at its place,
-// the File menu with its three commands, and the placement at load.
+// the File menu with its three commands, and the placement at load. The
+// window maps its controls to MacroSettings; the commands do the rest.
 #pragma once
 
 #include <QMainWindow>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "output_files/commands.h"
-#include "settings_window/macro_settings.h"
+#include "settings_window/control_table.h"
 
 class QAction;
 class QCompleter;
@@ -41,8 +42,6 @@ class Form1 : public QMainWindow {
 
   /// The choices as the controls hold them now.
   MacroSettings Choices() const;
-
-  MacroCommands& commands() { return commands_; }
 
   /// The widget of the control named `name` in the control table, or null.
   QWidget* control(std::string_view name) const;

@@ -1,11 +1,12 @@
-// The record of every choice on the main window, and the table that
-// describes each control: caption, tooltip, list, place and keyboard order.
+// The record of every choice on the main window, and the values its combo
+// boxes can take.
 //
 // A check-box member holds 0 (clear), 1 (checked) or 2 (greyed); only 1 is on.
 // A combo-box member holds the selected list index, or -1 when no item is
 // selected, which is how every combo box starts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -73,42 +74,51 @@ constexpr bool IsChecked(std::int16_t value) {
   return value == 1;
 }
 
-enum class ControlKind { Frame, Label, CheckBox, PushButton, ComboBox };
+/// The list of a combo box and the item it shows at start. A member of the
+/// box holds an index of `items`, or -1 for no selection, which stands for
+/// `shownAtStart`; the window shows these items and the macro has a line for
+/// each of them.
+struct ComboList {
+  std::span<const std::string_view> items;
+  int shownAtStart;
 
-/// Place and size in twips; a control in a frame is placed from the frame's
-/// outer top left corner, any other from the window's client area.
-struct TwipRect {
-  int left;
-  int top;
-  int width;
-  int height;
+  constexpr std::size_t size() const { return items.size(); }
+  /// The item that `index` selects: -1 gives the one shown at start; an
+  /// index outside the list selects none and gives -1.
+  constexpr int Resolve(std::int16_t index) const {
+    if (index == -1) return shownAtStart;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return -1;
+    return index;
+  }
 };
 
-/// One control of the main window. Frames and labels hold no choice: their
-/// `member` is null and they take no focus.
-struct ControlSpec {
-  std::string_view name;
-  ControlKind kind;
-  std::string_view container;  // empty: the window; otherwise the frame's name
-  std::string_view caption;    // '&' marks a frame's access key
-  std::string_view tooltip;
+namespace combo_lists {
+
+inline constexpr std::string_view kKeyPtItems[] = {"1", "2", "3", "4", "5", "6"};
+inline constexpr std::string_view kFenceModeItems[] = {"Inside", "Overlap",   "Clip",
+                                                       "Void",   "Void Clip", "Void Overlap"};
+inline constexpr std::string_view kSnapItems[] = {"Nearest", "Keypoint", "Midpoint",    "Center",
+                                                  "Origin",  "Bisector", "Intersection"};
+inline constexpr std::string_view kMeasItems[] = {"Between Points", "Along Element",
+                                                  "Perpendicular", "Minimum Between"};
+inline constexpr std::string_view kHilightItems[] = {
+    "Black", "Blue", "Green", "Teal", "Red", "Magenta", "Yellow", "White", "Grey", "Dk. Grey"};
+
+inline constexpr ComboList kKeyPt{kKeyPtItems, 0};
+inline constexpr ComboList kFenceMode{kFenceModeItems, 0};
+inline constexpr ComboList kSnap{kSnapItems, 1};
+inline constexpr ComboList kMeas{kMeasItems, 0};
+inline constexpr ComboList kHilight{kHilightItems, 1};
+
+/// Each combo-box member with its list.
+struct Entry {
   std::int16_t MacroSettings::*member;
-  std::span<const std::string_view> list;  // combo boxes only
-  int shownAtStart;                        // list item whose text a combo shows at start
-  bool enabled;
-  TwipRect place;
-  int tabOrder;
-  std::string_view names;  // the combo box this label (or box) names
+  const ComboList& list;
+};
+inline constexpr Entry kAll[] = {
+    {&MacroSettings::cboKeyPt, kKeyPt},     {&MacroSettings::cboFenceMode, kFenceMode},
+    {&MacroSettings::cboSnap, kSnap},       {&MacroSettings::cboMeas, kMeas},
+    {&MacroSettings::cboHilight, kHilight},
 };
 
-/// Every frame, label, check box and combo box of the main window, in the
-/// order in which they are created (containers before what they hold).
-std::span<const ControlSpec> Controls();
-
-/// The row named `name`, or null.
-const ControlSpec* FindControl(std::string_view name);
-
-/// Client area of the main window below its menu bar, in twips.
-inline constexpr int kClientWidthTwips = 5628;
-inline constexpr int kClientHeightTwips = 5460;
-inline constexpr int kTwipsPerPixel = 15;  // at 96 pixels per inch
+}  // namespace combo_lists

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "output_files/program_folder.h"
 #include "output_files/texts.h"
 
 MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon,
@@ -81,8 +80,6 @@ void QtSaveDialog::ShowSave() {
 QFileDialog* QtSaveDialog::shownDialog() const {
   return dialog_ && dialog_->isVisible() ? dialog_.data() : nullptr;
 }
-
-std::string ExecutableFolder::Path() const { return ExecutableFolderPath(); }
 
 void QtProgramEnd::End(int status) {
   status_ = status;

@@ -44,12 +44,6 @@ class QtSaveDialog : public SaveDialog {
 /// "description|pattern|..." as Qt's name filters, one per type.
 QStringList ToNameFilters(const std::string& filter);
 
-/// The folder of the program's executable, in the platform's own notation.
-class ExecutableFolder : public ProgramFolder {
- public:
-  std::string Path() const override;
-};
-
 /// Hides the window and leaves the event loop with the status; nothing of
 /// the window is handled after that.
 class QtProgramEnd : public ProgramEnd {

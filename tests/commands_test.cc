@@ -36,8 +36,7 @@ class CommandsRig : public ::testing::Test {
   FakeProgramFolder programFolder{folder.path()};
   FakeProgramEnd end;
   MacroSettings choices;
-  MacroCommands commands{Services{messages, dialog, programFolder, end},
-                         [this] { return choices; }};
+  MacroCommands commands{Services{messages, dialog, programFolder, end}};
 };
 
 // As after the window's load.
@@ -50,7 +49,7 @@ using CommandsLoad = CommandsRig;
 
 TEST_F(CommandsTest, WriteMacroReplacesMySettingsBasWithoutAsking) {
   WriteFileBytes(Bas(), "an older macro");
-  commands.mnuWriteClick();
+  commands.mnuWriteClick(choices);
   ExpectEndedAfter("Macro has been written to " + Bas(), MessageIcon::Information, 0);
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
   EXPECT_EQ(ReadFileBytes(Dat()), ReadFileBytes(Bas()));
@@ -58,14 +57,14 @@ TEST_F(CommandsTest, WriteMacroReplacesMySettingsBasWithoutAsking) {
 
 TEST_F(CommandsTest, TheMacroShowsTheChoicesWhenTheCommandIsGiven) {
   choices.chkPViews = 1;
-  commands.mnuWriteClick();
+  commands.mnuWriteClick(choices);
   EXPECT_TRUE(SameBytes(ReadGolden("initial_apply_views.bas"), ReadFileBytes(Bas())));
 }
 
 TEST_F(CommandsTest, SaveAsWritesToTheChosenPathOnlyAndNamesItExactly) {
   WriteFileBytes(Bas(), "untouched");
   dialog.nextFileName = folder.File("chosen name");  // no extension added
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_EQ(dialog.filter,
             "All Files (*.*)|*.*|Macro Files (*.bas)|*.bas|Text Files (*.txt)|*.txt");
   EXPECT_EQ(dialog.filterIndex, 2);
@@ -78,7 +77,7 @@ TEST_F(CommandsTest, SaveAsOntoAnExistingFileAsksAndYesReplacesIt) {
   dialog.nextFileName = folder.File("old.bas");
   WriteFileBytes(dialog.nextFileName, "old");
   messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[0].text, "Replace existing file?");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Question);
@@ -91,13 +90,13 @@ TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
   dialog.nextFileName = folder.File("old.bas");
   WriteFileBytes(dialog.nextFileName, "old");
   messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_TRUE(end.statuses.empty());
   EXPECT_EQ(ReadFileBytes(dialog.nextFileName), "old");
   EXPECT_EQ(fs::file_size(Utf8Path(Dat())), 0u);
   EXPECT_TRUE(commands.mstrSaveAsFile.empty());
 
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_EQ(dialog.timesShown, 2);
   EXPECT_EQ(end.statuses, std::vector<int>{0});
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
@@ -105,16 +104,16 @@ TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
 
 TEST_F(CommandsTest, SaveAsCancelledOrFailingDoesNothingSilently) {
   dialog.nextFileName = "";
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   dialog.failNext = true;
   dialog.nextFileName = folder.File("never.bas");
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(end.statuses.empty());
   EXPECT_FALSE(fs::exists(Utf8Path(folder.File("never.bas"))));
   EXPECT_FALSE(commands.ended());
   // The window goes on: Write Macro still works afterwards.
-  commands.mnuWriteClick();
+  commands.mnuWriteClick(choices);
   EXPECT_EQ(end.statuses, std::vector<int>{0});
 }
 
@@ -129,7 +128,7 @@ TEST_F(CommandsTest, SaveAsOntoTheDefaultMacroAsksFirst) {
   WriteFileBytes(Bas(), "old");
   dialog.nextFileName = Bas();
   messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_EQ(messages.shown.at(0).text, "Replace existing file?");
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
 }
@@ -137,7 +136,7 @@ TEST_F(CommandsTest, SaveAsOntoTheDefaultMacroAsksFirst) {
 TEST_F(CommandsTest, SaveAsOntoTheWorkFileItselfReportsSuccessWithTheMacroIntact) {
   dialog.nextFileName = Dat();
   messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   EXPECT_EQ(messages.shown.back().text, "Macro has been written to " + Dat());
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
 }
@@ -160,8 +159,8 @@ TEST_F(CommandsTest, ClosingTheWindowEndsWithNothingWrittenOrShown) {
 
 TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
   commands.mnuExitClick();
-  commands.mnuWriteClick();
-  commands.mnuSaveasClick();
+  commands.mnuWriteClick(choices);
+  commands.mnuSaveasClick(choices);
   commands.FormUnload();
   EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(end.statuses.size(), 1u);
@@ -171,7 +170,7 @@ TEST_F(CommandsTest, NothingIsHandledOnceTheProgramHasEnded) {
 
 TEST_F(CommandsTest, AFailedCopyIsShownAndEndsTheProgramWithoutSuccess) {
   dialog.nextFileName = folder.File("missing/x.bas");
-  commands.mnuSaveasClick();
+  commands.mnuSaveasClick(choices);
   ExpectEndedAfter("Cannot write the macro to \"" + dialog.nextFileName +
                        "\": " + system_reasons::MissingFolder(),
                    MessageIcon::Critical, 1);
@@ -182,7 +181,7 @@ TEST_F(CommandsTest, AFailedCopyIsShownAndEndsTheProgramWithoutSuccess) {
 TEST_F(CommandsTest, ADestinationReadOnlyFails) {
   WriteFileBytes(Bas(), "kept");
   fs::permissions(Utf8Path(Bas()), fs::perms(0444));
-  commands.mnuWriteClick();
+  commands.mnuWriteClick(choices);
   ExpectEndedAfter("Cannot write the macro to \"" + Bas() + "\": the file is read-only",
                    MessageIcon::Critical, 1);
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");
@@ -193,7 +192,7 @@ TEST_F(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
   fs::create_symlink("/dev/full", Dat());
   WriteFileBytes(Bas(), "kept");
   ASSERT_TRUE(commands.OpenWorkFile());
-  commands.mnuWriteClick();
+  commands.mnuWriteClick(choices);
   ExpectEndedAfter("Cannot write the work file \"" + Dat() + "\": No space left on device",
                    MessageIcon::Critical, 1);
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");

@@ -1,5 +1,3 @@
-#include "settings_window/macro_settings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "settings_window/control_table.h"
 
 namespace {
 
@@ -19,8 +19,9 @@ TEST(MacroSettings, StartsWithThirteenBoxesCheckedAndNoComboItemSelected) {
     if (c.kind == ControlKind::ComboBox) {
       ++combos;
       EXPECT_EQ(s.*c.member, -1) << c.name;
-      ASSERT_GE(c.shownAtStart, 0);
-      ASSERT_LT(static_cast<std::size_t>(c.shownAtStart), c.list.size()) << c.name;
+      ASSERT_NE(c.combo, nullptr) << c.name;
+      ASSERT_GE(c.combo->shownAtStart, 0);
+      ASSERT_LT(static_cast<std::size_t>(c.combo->shownAtStart), c.combo->size()) << c.name;
     } else {
       ++boxes;
       EXPECT_TRUE(s.*c.member == 0 || s.*c.member == 1) << c.name;

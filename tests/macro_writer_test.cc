@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "macro_writer/write_macro.h"
+#include "settings_window/control_table.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -274,5 +275,62 @@ TEST(MacroProperty, AnyValueOfEveryMemberKeepsTheMacroWithinItsShape) {
     ASSERT_EQ(sink.lines.back(), "End Sub");
   }
 }
+
+// What each combo box shows at start and the line the macro writes for it
+// while no item is selected, typed out here apart from both: the window's
+// start text, the writer's line for -1 and its line for the item with that
+// text must all agree.
+struct StartItemCase {
+  const char* name;
+  std::int16_t MacroSettings::*member;
+  const char* shownAtStart;
+  const char* line;
+};
+
+const StartItemCase kStartItemCases[] = {
+    {"cboKeyPt", &MacroSettings::cboKeyPt, "1", " MbeSendCommand \"KY=1\""},
+    {"cboFenceMode", &MacroSettings::cboFenceMode, "Inside",
+     " MbeSendCommand \"LOCK FENCE INSIDE\""},
+    {"cboSnap", &MacroSettings::cboSnap, "Keypoint",
+     " MbeSetAppVariable \"MGDSHOOK\", \"tcb->defaultSnapMode\", 2&, 255&"},
+    {"cboMeas", &MacroSettings::cboMeas, "Between Points",
+     " MbeSetAppVariable \" MEASURE\", \"msToolSettings.measureDistance.mode\", 0&"},
+    {"cboHilight", &MacroSettings::cboHilight, "Blue",
+     " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&"},
+};
+
+void PrintTo(const StartItemCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ComboStartItem : public ::testing::TestWithParam<StartItemCase> {};
+
+TEST_P(ComboStartItem, WindowTextAndMacroLineAgree) {
+  const StartItemCase& c = GetParam();
+  const ControlSpec* row = nullptr;
+  for (const ControlSpec& control : Controls()) {
+    if (control.member == c.member) row = &control;
+  }
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->combo, nullptr);
+  const ComboList& list = *row->combo;
+  EXPECT_EQ(list.items[static_cast<std::size_t>(list.shownAtStart)], c.shownAtStart)
+      << "the text the window shows at start";
+
+  MacroSettings none;
+  none.chkKeyptDiv = 1;  // the divisor line is written only with its box checked
+  const std::vector<std::string> noneLines = Write(none).lines;
+  EXPECT_NE(std::find(noneLines.begin(), noneLines.end(), c.line), noneLines.end())
+      << "no item selected writes " << c.line;
+
+  const auto shown = std::find(list.items.begin(), list.items.end(), c.shownAtStart);
+  ASSERT_NE(shown, list.items.end());
+  MacroSettings picked = none;
+  picked.*c.member = static_cast<std::int16_t>(shown - list.items.begin());
+  EXPECT_EQ(Write(picked).lines, noneLines) << "picking the item shown at start changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Combos, ComboStartItem, ::testing::ValuesIn(kStartItemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

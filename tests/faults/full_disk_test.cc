@@ -124,12 +124,12 @@ TEST_P(FullDisk, FailsNamingThePathAndLeavesTheDestinationAsItWas) {
   if (c.destinationExists) messages.answers.push_back(MessageAnswer::Yes);
   FakeProgramFolder program(programFolder);
   FakeProgramEnd end;
-  MacroCommands commands(Services{messages, dialog, program, end}, [] { return MacroSettings{}; });
+  MacroCommands commands(Services{messages, dialog, program, end});
   ASSERT_TRUE(commands.OpenWorkFile());
   if (c.saveAs) {
-    commands.mnuSaveasClick();
+    commands.mnuSaveasClick(MacroSettings{});
   } else {
-    commands.mnuWriteClick();
+    commands.mnuWriteClick(MacroSettings{});
   }
 
   ASSERT_FALSE(messages.shown.empty());

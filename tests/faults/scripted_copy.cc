@@ -17,7 +17,7 @@
 // Points, in the order of a run:
 //   start                before the work file is opened (the window's load)
 //   waiting              the work file is open, the window waits for a command
-//   choices              the command reads the choices, nothing written yet
+//   choices              the command is given with the choices, nothing written yet
 //   writing              120 lines of the macro are written, some still buffered
 //   twin-partly-written  the macro's twin beside the destination is partly written,
 //                        the rest still buffered
@@ -173,19 +173,19 @@ int main(int argc, char* argv[]) {
   Dialog dialog(destination);
   Folder folder(argv[1]);
   Ending end;
-  MacroCommands commands(Services{messages, dialog, folder, end}, [] {
-    Point("choices");
-    gWritingMacro = true;
-    return MacroSettings{};
-  });
+  MacroCommands commands(Services{messages, dialog, folder, end});
 
   Point("start");
   if (commands.OpenWorkFile()) {
     Point("waiting");
+    // The window takes the choices as the command is given.
+    const MacroSettings choices;
+    Point("choices");
+    gWritingMacro = true;
     if (destination.empty()) {
-      commands.mnuWriteClick();
+      commands.mnuWriteClick(choices);
     } else {
-      commands.mnuSaveasClick();
+      commands.mnuSaveasClick(choices);
     }
   }
   Say("end " + std::to_string(end.status()));

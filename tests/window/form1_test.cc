@@ -142,10 +142,11 @@ class Form1Test : public QObject {
         auto* combo = qobject_cast<QComboBox*>(widget);
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(combo->currentText(), Q(row.list[static_cast<std::size_t>(row.shownAtStart)]));
-        QCOMPARE(combo->count(), static_cast<int>(row.list.size()));
+        const ComboList& list = *row.combo;
+        QCOMPARE(combo->currentText(), Q(list.items[static_cast<std::size_t>(list.shownAtStart)]));
+        QCOMPARE(combo->count(), static_cast<int>(list.size()));
         for (int i = 0; i < combo->count(); ++i) {
-          QCOMPARE(combo->itemText(i), Q(row.list[static_cast<std::size_t>(i)]));
+          QCOMPARE(combo->itemText(i), Q(list.items[static_cast<std::size_t>(i)]));
         }
         break;
       }

@@ -1,4 +1,4 @@
-#include "settings_window/macro_settings.h"
+#include "settings_window/control_table.h"
 
 #include <array>
 
@@ -7,42 +7,28 @@ namespace {
 using K = ControlKind;
 using M = MacroSettings;
 
-constexpr std::string_view kKeyPtList[] = {"1", "2", "3", "4", "5", "6"};
-constexpr std::string_view kFenceList[] = {"Inside", "Overlap",   "Clip",
-                                           "Void",   "Void Clip", "Void Overlap"};
-constexpr std::string_view kSnapList[] = {"Nearest", "Keypoint", "Midpoint",    "Center",
-                                          "Origin",  "Bisector", "Intersection"};
-constexpr std::string_view kMeasList[] = {"Between Points", "Along Element", "Perpendicular",
-                                          "Minimum Between"};
-constexpr std::string_view kHilightList[] = {"Black",   "Blue",   "Green", "Teal", "Red",
-                                             "Magenta", "Yellow", "White", "Grey", "Dk. Grey"};
-
-constexpr std::span<const std::string_view> kNoList{};
-
 // A check box or push button.
 constexpr ControlSpec Box(std::string_view name, K kind, std::string_view container,
                           std::string_view caption, std::string_view tooltip,
                           std::int16_t M::*member, TwipRect place, int order, bool enabled = true,
                           std::string_view names = {}) {
-  return {name,    kind, container, caption, tooltip, member,
-          kNoList, -1,   enabled,   place,   order,   names};
+  return {name, kind, container, caption, tooltip, member, nullptr, enabled, place, order, names};
 }
 
 constexpr ControlSpec Combo(std::string_view name, std::string_view container,
                             std::string_view tooltip, std::int16_t M::*member,
-                            std::span<const std::string_view> list, int shown, TwipRect place,
-                            int order) {
-  return {name, K::ComboBox, container, {}, tooltip, member, list, shown, true, place, order, {}};
+                            const ComboList& list, TwipRect place, int order) {
+  return {name, K::ComboBox, container, {}, tooltip, member, &list, true, place, order, {}};
 }
 
 constexpr ControlSpec Frame(std::string_view name, std::string_view caption, TwipRect place,
                             int order) {
-  return {name, K::Frame, {}, caption, {}, nullptr, kNoList, -1, true, place, order, {}};
+  return {name, K::Frame, {}, caption, {}, nullptr, nullptr, true, place, order, {}};
 }
 
 constexpr ControlSpec Label(std::string_view name, std::string_view caption, std::string_view names,
                             TwipRect place, int order) {
-  return {name, K::Label, {}, caption, {}, nullptr, kNoList, -1, true, place, order, names};
+  return {name, K::Label, {}, caption, {}, nullptr, nullptr, true, place, order, names};
 }
 
 constexpr K kBox = K::CheckBox;
@@ -105,7 +91,7 @@ const auto kControls = std::to_array<ControlSpec>({
         {120, 2700, 975, 255}, 28),
     Box("chkKeyptDiv", kBox, "frmLocks", "Snap Divisor:", "Snap Divisor", &M::chkKeyptDiv,
         {120, 2940, 855, 435}, 52, true, "cboKeyPt"),
-    Combo("cboKeyPt", "frmLocks", "Set Keypoint Snap divisor", &M::cboKeyPt, kKeyPtList, 0,
+    Combo("cboKeyPt", "frmLocks", "Set Keypoint Snap divisor", &M::cboKeyPt, combo_lists::kKeyPt,
           {1020, 3060, 495, 288}, 53),
 
     Frame("frmViews", "&Views On/Off", {120, 2760, 2115, 855}, 29),
@@ -135,16 +121,16 @@ const auto kControls = std::to_array<ControlSpec>({
         51),
 
     Label("lblFence", "Fence Mode", "cboFenceMode", {120, 4800, 1092, 252}, 41),
-    Combo("cboFenceMode", {}, "Set Default Fence Mode", &M::cboFenceMode, kFenceList, 0,
+    Combo("cboFenceMode", {}, "Set Default Fence Mode", &M::cboFenceMode, combo_lists::kFenceMode,
           {1380, 4740, 1455, 288}, 42),
     Label("lblSnap", "Snap Mode", "cboSnap", {120, 5160, 1092, 252}, 43),
-    Combo("cboSnap", {}, "Set default Snap Mode", &M::cboSnap, kSnapList, 1,
+    Combo("cboSnap", {}, "Set default Snap Mode", &M::cboSnap, combo_lists::kSnap,
           {1380, 5100, 1455, 288}, 44),
     Label("lblHiliteCo", "Hilight Color", "cboHilight", {2940, 4800, 1152, 252}, 54),
-    Combo("cboHilight", {}, "Set Element Hilight Color", &M::cboHilight, kHilightList, 1,
+    Combo("cboHilight", {}, "Set Element Hilight Color", &M::cboHilight, combo_lists::kHilight,
           {4080, 4740, 1455, 288}, 55),
     Label("lblMeas", "Measure", "cboMeas", {2940, 5160, 852, 252}, 46),
-    Combo("cboMeas", {}, "Set default Measure Mode", &M::cboMeas, kMeasList, 0,
+    Combo("cboMeas", {}, "Set default Measure Mode", &M::cboMeas, combo_lists::kMeas,
           {4080, 5100, 1455, 288}, 45),
 });
 
@@ -152,11 +138,4 @@ const auto kControls = std::to_array<ControlSpec>({
 
 std::span<const ControlSpec> Controls() {
   return kControls;
-}
-
-const ControlSpec* FindControl(std::string_view name) {
-  for (const ControlSpec& control : kControls) {
-    if (control.name == name) return &control;
-  }
-  return nullptr;
 }

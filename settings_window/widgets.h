@@ -1,0 +1,48 @@
+// The few widgets of the main window that differ from Qt's own: check boxes
+// whose captions wrap, frames whose access key leads to one control, and
+// combo boxes named for screen readers by the label beside them.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPointer>
+#include <QProxyStyle>
+
+/// The platform's style with the gap between a check box and its caption of
+/// the classic desktop, so that the captions keep their room in the boxes.
+class CompactCheckBoxStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override;
+};
+
+/// A check box whose caption wraps inside the box when it is wider than one
+/// line, and which toggles on a click anywhere on it, caption included.
+class WrappingCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+/// A frame whose access key moves the focus to one given control.
+class AccessKeyFrame : public QGroupBox {
+ public:
+  AccessKeyFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+  void setFocusTarget(QWidget* target) { target_ = target; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  QPointer<QWidget> target_;
+};
+
+/// Makes every QComboBox speak to a screen reader by its accessible name (the
+/// label or box that names it) and its text as value; Qt's own interface
+/// names an editable combo box by its text on some platforms. Call before
+/// the first combo box is made: Qt keeps the first interface made for one.
+void NameComboBoxesByTheirLabels();
