@@ -41,7 +41,7 @@
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
-#include "settings_window/control_table.h"
+#include "tests/support/choice_sets.h"
 
 namespace {
 
@@ -59,37 +59,14 @@ std::string DestinationPath() {
   return Folder().File("MySettings.bas");
 }
 
-MacroSettings EveryBoxChecked() {
-  MacroSettings s;
-  for (const ControlSpec& c : Controls()) {
-    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton) s.*c.member = 1;
-  }
-  // The last item of each list, the longest of the fence modes among them.
-  s.cboKeyPt = 5;
-  s.cboFenceMode = 5;
-  s.cboSnap = 6;
-  s.cboMeas = 3;
-  s.cboHilight = 9;
-  return s;
-}
-
-MacroSettings Smallest() {
-  MacroSettings s;  // no view lines, no divisor, no add-in
-  s.cboHilight = 10;
-  s.cboFenceMode = 6;
-  s.cboMeas = 4;
-  s.cboSnap = 7;
-  return s;
-}
-
 struct Case {
   const char* name;
   MacroSettings settings;
 };
 
-const Case kInitial{"initial", MacroSettings{}};
-const Case kEveryBox{"every_box_checked", EveryBoxChecked()};
-const Case kSmallest{"smallest", Smallest()};
+const Case kInitial{"initial", choice_sets::Initial()};
+const Case kEveryBox{"every_box_checked", choice_sets::EveryBoxCheckedLastItems()};
+const Case kSmallest{"smallest", choice_sets::ModesOutOfRange()};
 
 /// Keeps the macro's bytes: the baseline's input, made before any timing.
 class StringSink : public MacroLineSink {

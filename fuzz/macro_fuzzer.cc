@@ -2,9 +2,7 @@
 // give a macro of the one known shape. The shape is spelled out here line by
 // line, apart from the writer's tables, so that a wrong table shows too.
 //
-// Input: the members of MacroSettings in declaration order, each a
-// little-endian 16-bit value; missing bytes count as 0, extra bytes are
-// ignored.
+// Input: the members of MacroSettings as fuzz/settings_bytes.h lays them out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/settings_bytes.h"
 #include "macro_writer/write_macro.h"
 #include "settings_window/macro_settings.h"
 
@@ -24,39 +23,14 @@ namespace {
 
 using M = MacroSettings;
 using Member = std::int16_t M::*;
-
-constexpr Member kMembers[] = {
-    &M::chkACS,      &M::chkBkgrnd,   &M::chkCamera,   &M::chkconstr,      &M::chkdim,
-    &M::chkDynam,    &M::chkDatfield, &M::chkFill,     &M::chkGridDisplay, &M::chkLvlSymb,
-    &M::chklinesty,  &M::chkLineWt,   &M::chkPattern,  &M::chkRefBndry,    &M::chklTags,
-    &M::chkText,     &M::chkNodes,    &M::chkAxis,     &M::chkGridlock,    &M::chkUnit,
-    &M::chkSnap,     &M::chkAssn,     &M::chkLevel,    &M::chkGrGroup,     &M::chkTxtNodelk,
-    &M::chkBoresite, &M::chkDepth,    &M::chkKeyptDiv, &M::cboKeyPt,       &M::chkPViews,
-    &M::chkView1,    &M::chkView2,    &M::chkView3,    &M::chkView4,       &M::chkView5,
-    &M::chkView6,    &M::chkView7,    &M::chkView8,    &M::chkAppMode,     &M::chkAccudraw,
-    &M::chkinfoSnap, &M::chkRobsToys, &M::chkChangeby, &M::cboFenceMode,   &M::cboSnap,
-    &M::cboMeas,     &M::cboHilight,
-};
-constexpr std::size_t kMemberCount = std::size(kMembers);
-static_assert(kMemberCount == 47);
-static_assert(sizeof(MacroSettings) == kMemberCount * sizeof(std::int16_t),
-              "a member of MacroSettings is missing from kMembers");
+using settings_bytes::FromBytes;
+using settings_bytes::kMembers;
 
 bool IsCombo(Member member) {
   for (const combo_lists::Entry& combo : combo_lists::kAll) {
     if (combo.member == member) return true;
   }
   return false;
-}
-
-MacroSettings FromBytes(const std::uint8_t* data, std::size_t size) {
-  MacroSettings settings;
-  for (std::size_t i = 0; i < kMemberCount; ++i) {
-    const std::uint8_t low = 2 * i < size ? data[2 * i] : 0;
-    const std::uint8_t high = 2 * i + 1 < size ? data[2 * i + 1] : 0;
-    settings.*kMembers[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-  }
-  return settings;
 }
 
 /// The same choices as the macro sees them: a box is on only at 1, and every

@@ -9,6 +9,7 @@
 
 #include "macro_writer/write_macro.h"
 #include "settings_window/control_table.h"
+#include "tests/support/choice_sets.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -32,21 +33,7 @@ RecordingSink Write(const MacroSettings& settings) {
   return sink;
 }
 
-std::vector<std::int16_t MacroSettings::*> CheckBoxes() {
-  std::vector<std::int16_t MacroSettings::*> boxes;
-  for (const ControlSpec& c : Controls()) {
-    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton) {
-      boxes.push_back(c.member);
-    }
-  }
-  return boxes;
-}
-
-MacroSettings EveryBox(std::int16_t value) {
-  MacroSettings s;
-  for (auto box : CheckBoxes()) s.*box = value;
-  return s;
-}
+using choice_sets::EveryBox;
 
 constexpr std::size_t kFixedLines = 94;
 constexpr std::size_t kFixedBytes = 4147;
@@ -59,46 +46,18 @@ struct GoldenCase {
 };
 
 const GoldenCase kGoldenCases[] = {
-    {"initial", "initial.bas", [] { return MacroSettings{}; }},
+    {"initial", "initial.bas", choice_sets::Initial},
     {"initial_apply_views", "initial_apply_views.bas",
      [] {
        MacroSettings s;
        s.chkPViews = 1;
        return s;
      }},
-    {"all_checked_last_items", "all_checked.bas",
-     [] {
-       MacroSettings s = EveryBox(1);
-       s.cboKeyPt = 5;
-       s.cboFenceMode = 5;
-       s.cboSnap = 6;
-       s.cboMeas = 3;
-       s.cboHilight = 9;
-       return s;
-     }},
+    {"all_checked_last_items", "all_checked.bas", choice_sets::EveryBoxCheckedLastItems},
     {"all_clear", "all_clear.bas", [] { return EveryBox(0); }},
     {"all_greyed", "all_clear.bas", [] { return EveryBox(2); }},
-    {"modes_out_of_range_no_add_in", "modes_out_of_range.bas",
-     [] {
-       MacroSettings s;
-       s.cboHilight = 10;
-       s.cboFenceMode = 6;
-       s.cboMeas = 4;
-       s.cboSnap = 7;
-       return s;
-     }},
-    {"red_void_overlap_all_add_ins", "second_example.bas",
-     [] {
-       MacroSettings s;
-       s.cboHilight = 4;
-       s.cboFenceMode = 5;
-       s.cboMeas = 3;
-       s.cboSnap = 6;
-       s.chkAppMode = 1;
-       s.chkinfoSnap = s.chkRobsToys = s.chkChangeby = 1;
-       s.chkAccudraw = 0;
-       return s;
-     }},
+    {"modes_out_of_range_no_add_in", "modes_out_of_range.bas", choice_sets::ModesOutOfRange},
+    {"red_void_overlap_all_add_ins", "second_example.bas", choice_sets::RedVoidOverlapAllAddIns},
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {

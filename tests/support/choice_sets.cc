@@ -1,0 +1,70 @@
+#include "tests/support/choice_sets.h"
+
+#include "settings_window/control_table.h"
+
+namespace choice_sets {
+
+namespace {
+
+/// Each combo box at `pick(size of its list)`.
+template <typename Pick>
+void SetEveryCombo(MacroSettings& s, Pick pick) {
+  for (const combo_lists::Entry& combo : combo_lists::kAll) {
+    s.*combo.member = static_cast<std::int16_t>(pick(static_cast<int>(combo.list.size())));
+  }
+}
+
+}  // namespace
+
+MacroSettings Initial() {
+  return MacroSettings{};
+}
+
+MacroSettings EveryBox(std::int16_t value) {
+  MacroSettings s;
+  for (const ControlSpec& c : Controls()) {
+    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton) s.*c.member = value;
+  }
+  return s;
+}
+
+MacroSettings EveryBoxCheckedLastItems() {
+  MacroSettings s = EveryBox(1);
+  SetEveryCombo(s, [](int size) { return size - 1; });
+  return s;
+}
+
+MacroSettings EveryBoxClearFirstItems() {
+  MacroSettings s = EveryBox(0);
+  SetEveryCombo(s, [](int) { return 0; });
+  return s;
+}
+
+MacroSettings EveryBoxGreyedPastTheLists() {
+  MacroSettings s = EveryBox(2);
+  SetEveryCombo(s, [](int size) { return size; });
+  return s;
+}
+
+MacroSettings ModesOutOfRange() {
+  MacroSettings s;
+  s.cboHilight = 10;
+  s.cboFenceMode = 6;
+  s.cboMeas = 4;
+  s.cboSnap = 7;
+  return s;
+}
+
+MacroSettings RedVoidOverlapAllAddIns() {
+  MacroSettings s;
+  s.cboHilight = 4;
+  s.cboFenceMode = 5;
+  s.cboMeas = 3;
+  s.cboSnap = 6;
+  s.chkAppMode = 1;
+  s.chkinfoSnap = s.chkRobsToys = s.chkChangeby = 1;
+  s.chkAccudraw = 0;
+  return s;
+}
+
+}  // namespace choice_sets
