@@ -33,7 +33,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_folder.h"
@@ -105,9 +107,13 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The whole macro as one line of the work file, so that it counts and checks
+// the bytes as it does for the writer's lines.
 void OneWrite(benchmark::State& state, const std::string& bytes, WorkFile& work) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), work.handle()) != bytes.size()) {
-    state.SkipWithError("fwrite failed");
+  try {
+    work.WriteLine(std::string_view(bytes).substr(0, bytes.size() - 2));
+  } catch (const std::exception& failure) {
+    state.SkipWithError(failure.what());
   }
 }
 
@@ -214,7 +220,7 @@ bool BothWaysDeliverTheSameBytes() {
     const std::string byWriter = ReadFile(DestinationPath());
     {
       WorkFile work(WorkPath());
-      std::fwrite(expected.data(), 1, expected.size(), work.handle());
+      work.WriteLine(std::string_view(expected).substr(0, expected.size() - 2));
       DeliverMacro(work, DestinationPath());
     }
     const std::string byOneWrite = ReadFile(DestinationPath());

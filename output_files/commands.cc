@@ -1,10 +1,11 @@
 #include "output_files/commands.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
+#include "output_files/native_file.h"
 #include "output_files/paths.h"
 #include "output_files/texts.h"
 
@@ -52,8 +53,20 @@ void MacroCommands::FormUnload() {
   End(0);
 }
 
+namespace {
+
+bool HasControlCharacter(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+}  // namespace
+
 std::string MacroCommands::GetSaveAsFileName() {
   std::string result;
+  Destination destination;
   try {
     SaveDialog& dialog = services_.saveDialog;
     dialog.SetFilter(std::string(texts::kSaveFilter));
@@ -61,10 +74,18 @@ std::string MacroCommands::GetSaveAsFileName() {
     dialog.ShowSave();
     std::string chosen = dialog.FileName();
     if (!chosen.empty()) {
-      const std::filesystem::path path(reinterpret_cast<const char8_t*>(chosen.c_str()));
-      if (!std::filesystem::exists(path) ||
+      if (HasControlCharacter(chosen)) throw std::invalid_argument("a control character");
+      chosen = native_file::Absolute(chosen);
+      native_file::FileFacts facts;
+      if (!native_file::FactsAt(chosen, facts)) throw std::runtime_error("cannot be tested");
+      // Taken before the question: the file the user is asked about is the
+      // one that will be replaced, whatever is put at its name meanwhile. A
+      // link that leads nowhere is a name that exists, and is asked about.
+      Destination found = ChosenDestination(chosen);
+      if (facts.kind == native_file::FileKind::Missing ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
+        destination = std::move(found);
         result = std::move(chosen);
       }
     }
@@ -72,6 +93,7 @@ std::string MacroCommands::GetSaveAsFileName() {
     // Any failure of this step means: no destination, and nothing said.
     result.clear();
   }
+  chosen_ = result.empty() ? Destination{} : std::move(destination);
   mstrSaveAsFile.clear();
   return result;
 }
@@ -80,13 +102,18 @@ void MacroCommands::WriteMacroAndDeliver(const MacroSettings& choices) {
   try {
     if (!mintFileNum) throw std::logic_error("the work file is not open");
     WriteMacro(choices, *mintFileNum);
-    const std::string destination = mstrSaveAsFile.empty()
-                                        ? mstrFilePath(std::string(texts::kDefaultMacroName))
-                                        : mstrSaveAsFile;
+    Destination destination;
+    if (mstrSaveAsFile.empty()) {
+      destination = OwnDestination(mstrFilePath(std::string(texts::kDefaultMacroName)));
+    } else if (chosen_.path == mstrSaveAsFile) {
+      destination = chosen_;
+    } else {
+      destination = ChosenDestination(native_file::Absolute(mstrSaveAsFile));
+    }
     DeliverMacro(*mintFileNum, destination);
     mintFileNum.reset();
-    services_.messages.Show(std::string(texts::kWrittenTo) + destination, MessageIcon::Information,
-                            MessageButtons::Ok);
+    services_.messages.Show(std::string(texts::kWrittenTo) + destination.path,
+                            MessageIcon::Information, MessageButtons::Ok);
     End(0);
   } catch (const std::exception& failure) {
     ReportFailure(failure);

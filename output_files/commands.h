@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "output_files/delivery.h"
 #include "output_files/services.h"
 #include "output_files/work_file.h"
 #include "settings_window/macro_settings.h"
@@ -34,7 +35,9 @@ class MacroCommands {
   void FormUnload();
 
   /// Shows the Save dialog and asks before an existing file is replaced.
-  /// Returns the chosen path, or "" on cancel, No or any failure.
+  /// Returns the chosen path as a full path, or "" on cancel, No or any
+  /// failure; a name with a control character in it counts as a failure.
+  /// What the chosen name led to is kept for the delivery.
   std::string GetSaveAsFileName();
 
   /// The path of `fileName` in the program folder.
@@ -52,5 +55,6 @@ class MacroCommands {
 
   Services services_;
   std::unique_ptr<WorkFile> mintFileNum;  // the open work file
+  Destination chosen_;                    // what mstrSaveAsFile led to when chosen
   bool ended_ = false;
 };

@@ -4,13 +4,45 @@
 // LastErrorText(); the callers choose the words around it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace native_file {
 
-/// fopen() in a binary mode ("ab", "r+b", ...); null on failure.
-std::FILE* Open(const std::string& path, const char* mode);
+/// What a name on the disk is, a link not followed.
+enum class FileKind { Missing, Regular, Link, Folder, Device, Fifo, Socket, Other };
+
+/// Which file it is: device and inode on POSIX, volume and file ID on Windows.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// What the system says of one file.
+struct FileFacts {
+  FileKind kind = FileKind::Missing;
+  std::uint64_t links = 0;  // the names it has (hard links)
+  std::uint64_t size = 0;
+  FileIdentity identity;
+};
+
+/// The facts of the name `path` itself: a link is reported as a link. A
+/// missing name (or a missing folder on the way) gives kind Missing; false
+/// when the system cannot tell.
+bool FactsAt(const std::string& path, FileFacts& facts);
+
+/// The facts of the open `file`.
+bool FactsOf(std::FILE* file, FileFacts& facts);
+
+/// Opens the file at `path` for reading and writing, creating it when it is
+/// missing, without following a link in its last part and without waiting
+/// for a reader (a FIFO) or a device. Nothing in the file is changed. Its
+/// facts go to `facts`, which the caller checks before it writes; a link,
+/// a FIFO or a device is opened (or refused by the system) as it is. On
+/// failure null, with `facts` of what is at `path` as far as known.
+std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
 
@@ -23,30 +55,43 @@ bool Truncate(std::FILE* file);
 /// Pushes what the system holds for the file to the disk.
 bool SyncToDisk(std::FILE* file);
 
-/// Whether `path` names the very file that is open as `file`.
-bool IsSameFile(std::FILE* file, const std::string& path);
-
-/// Whether `path` names an existing file that may not be written: one whose
-/// read-only attribute is set (no write permission bit at all), or that this
-/// user may not write.
+/// Whether `path` names an existing regular file that may not be written:
+/// one whose read-only attribute is set (no write permission bit at all), or
+/// that this user may not write.
 bool IsReadOnlyFile(const std::string& path);
 
-/// The file a link at `path` leads to, so that replacing it keeps the link;
-/// `path` itself when it is no link.
-std::string FollowLinks(const std::string& path);
+/// The full path of the file that `path` leads to, every link on the way
+/// followed. False when there is none (a link to nothing) or the system
+/// cannot tell.
+bool Resolve(const std::string& path, std::string& resolved);
+
+/// `path` as a full path: a relative one is taken from the current folder.
+/// Nothing else is changed.
+std::string Absolute(const std::string& path);
 
 /// Creates a new, empty file in the folder of `destination`, under a name of
 /// its own, for writing; its path goes to `tempPath`. Null on failure.
 std::FILE* CreateBeside(const std::string& destination, std::string& tempPath);
 
 /// Gives `file` the permissions (and, where allowed, the owner) of the
-/// existing file at `model`; nothing when `model` does not exist.
+/// regular file at `model`; nothing when `model` is anything else.
 void CopyPermissions(const std::string& model, std::FILE* file);
 
-/// Puts the file at `from` in the place of `to` in one step.
+/// Puts the file at `from` in the place of the name `to` in one step; what
+/// is there is replaced, a link itself and not what it leads to.
 bool ReplaceWith(const std::string& from, const std::string& to);
 
+enum class PlaceResult { Placed, NameTaken, Failed };
+
+/// Puts the file at `from` in the place of the name `to`, only while nothing
+/// is there: a name taken in the meantime is left alone.
+PlaceResult PlaceNew(const std::string& from, const std::string& to);
+
 bool Remove(const std::string& path);
+
+/// From now on a write past the file size limit fails ("File too large")
+/// instead of ending the program.
+void FailWritesPastTheSizeLimit();
 
 /// The full path of the running executable; empty on failure. It does not
 /// depend on the current folder or on how the program was started.

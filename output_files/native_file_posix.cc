@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -28,11 +33,75 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+FileFacts FactsFromStat(const struct stat& st) {
+  FileFacts facts;
+  if (S_ISREG(st.st_mode)) {
+    facts.kind = FileKind::Regular;
+  } else if (S_ISLNK(st.st_mode)) {
+    facts.kind = FileKind::Link;
+  } else if (S_ISDIR(st.st_mode)) {
+    facts.kind = FileKind::Folder;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    facts.kind = FileKind::Device;
+  } else if (S_ISFIFO(st.st_mode)) {
+    facts.kind = FileKind::Fifo;
+  } else if (S_ISSOCK(st.st_mode)) {
+    facts.kind = FileKind::Socket;
+  } else {
+    facts.kind = FileKind::Other;
+  }
+  facts.links = st.st_nlink;
+  facts.size = static_cast<std::uint64_t>(st.st_size);
+  facts.identity = {st.st_dev, st.st_ino};
+  return facts;
+}
+
 }  // namespace
 
-std::FILE* Open(const std::string& path, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file == nullptr) Fail();
+bool FactsAt(const std::string& path, FileFacts& facts) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    facts = FactsFromStat(st);
+    return true;
+  }
+  facts = FileFacts{};
+  return errno == ENOENT || errno == ENOTDIR || Fail();
+}
+
+bool FactsOf(std::FILE* file, FileFacts& facts) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0) return Fail();
+  facts = FactsFromStat(st);
+  return true;
+}
+
+std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
+  // Read and write, so that a FIFO opens at once without a reader; the
+  // content is left as it is.
+  const int fd =
+      open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int reason = errno;
+    FactsAt(path, facts);
+    gLastError = reason;
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    Fail();
+    close(fd);
+    return nullptr;
+  }
+  facts = FactsFromStat(st);
+  // Writes to a regular file wait for the disk as usual.
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      (file = fdopen(fd, "r+b")) == nullptr) {
+    Fail();
+    close(fd);
+    return nullptr;
+  }
   return file;
 }
 
@@ -44,11 +113,7 @@ LockResult TryLockExclusive(std::FILE* file) {
 }
 
 bool Truncate(std::FILE* file) {
-  struct stat st {};
-  if (std::fflush(file) != 0 || fstat(fileno(file), &st) != 0) return Fail();
-  // Like opening for output, which empties only what can be emptied: a
-  // device such as /dev/null stays as it is.
-  if (S_ISREG(st.st_mode) && ftruncate(fileno(file), 0) != 0) return Fail();
+  if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0) return Fail();
   std::rewind(file);
   return true;
 }
@@ -57,25 +122,27 @@ bool SyncToDisk(std::FILE* file) {
   return fsync(fileno(file)) == 0 || Fail();
 }
 
-bool IsSameFile(std::FILE* file, const std::string& path) {
-  struct stat open {};
-  struct stat named {};
-  if (fstat(fileno(file), &open) != 0 || stat(path.c_str(), &named) != 0) return false;
-  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-std::string FollowLinks(const std::string& path) {
+bool Resolve(const std::string& path, std::string& resolved) {
+  char* full = realpath(path.c_str(), nullptr);
+  if (full == nullptr) return Fail();
+  resolved = full;
+  std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): realpath() hands it out
+  return true;
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
   std::error_code error;
-  const std::filesystem::path p(path);
-  if (!std::filesystem::is_symlink(p, error)) return path;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(p, error);
-  return error ? path : target.string();
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return path;
+  const std::string folder = here.string();
+  return folder.back() == '/' ? folder + path : folder + "/" + path;
 }
 
 std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
@@ -88,7 +155,8 @@ std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
     char name[32];
     std::snprintf(name, sizeof name, "/.tarnwick-%08x.tmp", static_cast<unsigned>(random()));
     std::string candidate = (folder == "/" ? std::string() : folder) + name;
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       Fail();
@@ -111,7 +179,7 @@ std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
 
 void CopyPermissions(const std::string& model, std::FILE* file) {
   struct stat st {};
-  if (stat(model.c_str(), &st) != 0) return;
+  if (lstat(model.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   // Only a user allowed to give files away keeps the owner; anyone else's
   // replaced file belongs to them, as a copy would.
   if (fchown(fileno(file), st.st_uid, st.st_gid) != 0) errno = 0;
@@ -122,8 +190,34 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 || Fail();
 }
 
+PlaceResult PlaceNew(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return PlaceResult::Placed;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    const bool taken = errno == EEXIST;
+    Fail();
+    return taken ? PlaceResult::NameTaken : PlaceResult::Failed;
+  }
+#endif
+  // A file system without that rename: a second name, which is never given
+  // over an existing one, then the first name goes.
+  if (link(from.c_str(), to.c_str()) != 0) {
+    const bool taken = errno == EEXIST;
+    Fail();
+    return taken ? PlaceResult::NameTaken : PlaceResult::Failed;
+  }
+  unlink(from.c_str());
+  return PlaceResult::Placed;
+}
+
 bool Remove(const std::string& path) {
   return unlink(path.c_str()) == 0 || Fail();
+}
+
+void FailWritesPastTheSizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const char* const kExecutablePathSource = "/proc/self/exe";

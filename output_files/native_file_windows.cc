@@ -17,6 +17,7 @@
 #include <random>
 
 #include "output_files/native_file.h"
+#include "output_files/native_file_windows.h"
 #include "output_files/wide_text.h"
 
 namespace native_file {
@@ -74,13 +75,100 @@ std::string FolderPrefix(const std::string& path) {
 
 }  // namespace
 
-std::FILE* Open(const std::string& path, const char* mode) {
+FileFacts FactsFromInformation(const HandleInformation& information) {
+  FileFacts facts;
+  if ((information.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.kind = FileKind::Link;
+  } else if ((information.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = FileKind::Folder;
+  } else if (information.fileType == FILE_TYPE_DISK) {
+    facts.kind = FileKind::Regular;
+  } else if (information.fileType == FILE_TYPE_CHAR) {
+    facts.kind = FileKind::Device;
+  } else if (information.fileType == FILE_TYPE_PIPE) {
+    facts.kind = FileKind::Fifo;
+  } else {
+    facts.kind = FileKind::Other;
+  }
+  facts.links = information.links;
+  facts.size = information.size;
+  facts.identity = {information.volume, information.fileIndex};
+  return facts;
+}
+
+bool FactsOfHandle(HANDLE handle, FileFacts& facts) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) {
+    // A device or a pipe has no such information.
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_UNKNOWN) return Fail();
+    facts = FactsFromInformation({0, type, 1, 0, 0, 0});
+    return true;
+  }
+  HandleInformation information;
+  information.attributes = info.dwFileAttributes;
+  information.fileType = GetFileType(handle);
+  information.links = info.nNumberOfLinks;
+  information.volume = info.dwVolumeSerialNumber;
+  information.fileIndex = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  information.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  facts = FactsFromInformation(information);
+  return true;
+}
+
+bool FactsAt(const std::string& path, FileFacts& facts) {
+  facts = FileFacts{};
+  std::wstring widePath;
+  if (!ToWide(path, widePath)) return false;
+  // Reading attributes is allowed whatever the file's sharing and locks; the
+  // name itself, not what a link there leads to.
+  HANDLE handle =
+      CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || FailWith(error);
+  }
+  const bool known = FactsOfHandle(handle, facts);
+  CloseHandle(handle);
+  return known;
+}
+
+bool FactsOf(std::FILE* file, FileFacts& facts) {
+  return FactsOfHandle(HandleOf(file), facts);
+}
+
+std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
+  facts = FileFacts{};
   std::wstring widePath;
   if (!ToWide(path, widePath)) return nullptr;
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
+  // Created when missing, left as it is otherwise; a reparse point is opened
+  // as itself, not followed.
+  HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    FactsAt(path, facts);
+    FailWith(error);
+    return nullptr;
+  }
+  if (!FactsOfHandle(handle, facts)) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   ClearCrtErrors();
-  std::FILE* file = _wfopen(widePath.c_str(), wideMode.c_str());
-  if (file == nullptr) FailCrt();
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (descriptor == -1) {
+    FailCrt();
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "r+b");
+  if (file == nullptr) {
+    FailCrt();
+    _close(descriptor);
+  }
   return file;
 }
 
@@ -117,21 +205,6 @@ bool SyncToDisk(std::FILE* file) {
   return FlushFileBuffers(HandleOf(file)) || Fail();
 }
 
-bool IsSameFile(std::FILE* file, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION open{};
-  BY_HANDLE_FILE_INFORMATION named{};
-  std::wstring widePath;
-  if (!GetFileInformationByHandle(HandleOf(file), &open) || !ToWide(path, widePath)) return false;
-  // Reading attributes is allowed whatever the file's sharing and locks.
-  HANDLE other = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (other == INVALID_HANDLE_VALUE) return false;
-  const bool known = GetFileInformationByHandle(other, &named);
-  CloseHandle(other);
-  return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-         open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
-}
-
 bool IsReadOnlyFile(const std::string& path) {
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
@@ -151,17 +224,19 @@ bool IsReadOnlyFile(const std::string& path) {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-std::string FollowLinks(const std::string& path) {
+bool Resolve(const std::string& path, std::string& resolved) {
   std::wstring widePath;
-  if (!ToWide(path, widePath)) return path;
+  if (!ToWide(path, widePath)) return false;
   const DWORD attributes = GetFileAttributesW(widePath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return path;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail();
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    resolved = path;
+    return true;
   }
   // Opened without FILE_FLAG_OPEN_REPARSE_POINT, the handle is the target's.
   HANDLE target = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return path;
+  if (target == INVALID_HANDLE_VALUE) return Fail();
   std::wstring finalPath(MAX_PATH, L'\0');
   DWORD length = GetFinalPathNameByHandleW(target, finalPath.data(),
                                            static_cast<DWORD>(finalPath.size()), VOLUME_NAME_DOS);
@@ -170,8 +245,9 @@ std::string FollowLinks(const std::string& path) {
     length = GetFinalPathNameByHandleW(target, finalPath.data(),
                                        static_cast<DWORD>(finalPath.size()), VOLUME_NAME_DOS);
   }
+  const DWORD error = GetLastError();
   CloseHandle(target);
-  if (length == 0 || length >= finalPath.size()) return path;
+  if (length == 0 || length >= finalPath.size()) return FailWith(error);
   finalPath.resize(length);
   // "\\?\C:\x" is "C:\x", and "\\?\UNC\server\share" is "\\server\share".
   if (finalPath.rfind(L"\\\\?\\UNC\\", 0) == 0) {
@@ -180,7 +256,29 @@ std::string FollowLinks(const std::string& path) {
   } else if (finalPath.rfind(L"\\\\?\\", 0) == 0) {
     finalPath.erase(0, 4);
   }
-  return wide_text::ToUtf8(finalPath);
+  resolved = wide_text::ToUtf8(finalPath);
+  return true;
+}
+
+std::string Absolute(const std::string& path) {
+  std::wstring widePath;
+  if (!wide_text::FromUtf8(path, widePath)) return path;
+  // "C:\x" and "\\server\share\x" are full already; "x", "\x" and "C:x" are not.
+  if (widePath.size() >= 3 && widePath[1] == L':' &&
+      (widePath[2] == L'\\' || widePath[2] == L'/')) {
+    return path;
+  }
+  if (widePath.size() >= 2 && (widePath[0] == L'\\' || widePath[0] == L'/') &&
+      (widePath[1] == L'\\' || widePath[1] == L'/')) {
+    return path;
+  }
+  const DWORD length = GetFullPathNameW(widePath.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(widePath.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return wide_text::ToUtf8(full);
 }
 
 std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
@@ -234,6 +332,8 @@ void CopyPermissions(const std::string& model, std::FILE* file) {
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   std::wstring wideModel;
   if (!ToWide(model, wideModel)) return;
+  FileFacts facts;
+  if (!FactsAt(model, facts) || facts.kind != FileKind::Regular) return;
   const DWORD attributes = GetFileAttributesW(wideModel.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) == 0) return;
   FILE_BASIC_INFO info{};
@@ -255,10 +355,28 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
          Fail();
 }
 
+PlaceResult PlaceNew(const std::string& from, const std::string& to) {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  if (!ToWide(from, wideFrom) || !ToWide(to, wideTo)) return PlaceResult::Failed;
+  // Without MOVEFILE_REPLACE_EXISTING a move never takes a name in use.
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return PlaceResult::Placed;
+  }
+  const DWORD error = GetLastError();
+  FailWith(error);
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? PlaceResult::NameTaken
+                                                                     : PlaceResult::Failed;
+}
+
 bool Remove(const std::string& path) {
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
   return DeleteFileW(widePath.c_str()) || Fail();
+}
+
+void FailWritesPastTheSizeLimit() {
+  // Windows has no such signal: a write past a quota fails as it is.
 }
 
 const char* const kExecutablePathSource = "GetModuleFileNameW";

@@ -30,7 +30,23 @@ inline constexpr std::string_view kCannotReadWorkFile = "Cannot read the work fi
 inline constexpr std::string_view kCannotWriteMacro = "Cannot write the macro to";
 inline constexpr std::string_view kCannotFindProgramFolder =
     "Cannot find the program's folder through";
-inline constexpr std::string_view kHeldByOtherCopy = "another running copy of Tarnwick is using it";
+inline constexpr std::string_view kCannotCopyWorkFile = "Cannot copy the work file";
+// A lock says only that some program holds the file, not which.
+inline constexpr std::string_view kLockedByAnother = "another program is using it";
 inline constexpr std::string_view kReadOnly = "the file is read-only";
+inline constexpr std::string_view kChangedByAnother = "it was changed by another program";
+
+// Why a name is not a file the program may use: what is there instead.
+inline constexpr std::string_view kIsALink = "it is a link, not a file of its own";
+inline constexpr std::string_view kHasOtherNames = "it has another name (a hard link)";
+inline constexpr std::string_view kIsAFolder = "it is a folder";
+inline constexpr std::string_view kIsADevice = "it is a device, not a file";
+inline constexpr std::string_view kIsAFifo = "it is a FIFO (a named pipe), not a file";
+inline constexpr std::string_view kIsASocket = "it is a socket, not a file";
+inline constexpr std::string_view kIsNoFile = "it is not a file";
+inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no file";
+// The chosen name no longer is what the user was asked about.
+inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
+inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 
 }  // namespace texts

@@ -1,6 +1,8 @@
 #include "output_files/work_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "output_files/file_error.h"
@@ -9,29 +11,49 @@
 
 namespace {
 
-[[noreturn]] void FailOpen(const std::string& path) {
-  throw FileError(texts::kCannotOpenWorkFile, path, native_file::LastErrorText());
+// FNV-1a, 64 bits: enough to tell a foreign change from the bytes written.
+constexpr std::uint64_t kChecksumStart = 14695981039346656037ULL;
+
+std::uint64_t AddToChecksum(std::uint64_t sum, const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    sum = (sum ^ static_cast<unsigned char>(data[i])) * 1099511628211ULL;
+  }
+  return sum;
 }
 
 }  // namespace
 
-WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
-  std::FILE* created = native_file::Open(path_, "ab");
-  if (created == nullptr) FailOpen(path_);
-  if (std::fclose(created) != 0) FailOpen(path_);
+std::string_view WorkFileRefusal(const native_file::FileFacts& facts) {
+  if (facts.kind != native_file::FileKind::Regular) return NotAFileReason(facts.kind);
+  if (facts.links != 1) return texts::kHasOtherNames;
+  return {};
+}
 
-  // "r+b" does not truncate: the lock must be held before the file is emptied.
-  file_ = native_file::Open(path_, "r+b");
-  if (file_ == nullptr) FailOpen(path_);
-  const native_file::LockResult lock = native_file::TryLockExclusive(file_);
-  if (lock != native_file::LockResult::Taken || !native_file::Truncate(file_)) {
-    const std::string reason = lock == native_file::LockResult::HeldElsewhere
-                                   ? std::string(texts::kHeldByOtherCopy)
-                                   : native_file::LastErrorText();
+WorkFile::WorkFile(std::string path) : path_(std::move(path)), checksum_(kChecksumStart) {
+  native_file::FileFacts facts;
+  file_ = native_file::OpenOwnFile(path_, facts);
+  if (file_ == nullptr) {
+    // What stands at the name says more than the system's word for it.
+    const bool known = facts.kind != native_file::FileKind::Missing &&
+                       facts.kind != native_file::FileKind::Regular;
+    throw FileError(texts::kCannotOpenWorkFile, path_,
+                    known ? std::string(NotAFileReason(facts.kind)) : native_file::LastErrorText());
+  }
+  std::string reason(WorkFileRefusal(facts));
+  if (reason.empty()) {
+    const native_file::LockResult lock = native_file::TryLockExclusive(file_);
+    if (lock == native_file::LockResult::HeldElsewhere) {
+      reason = texts::kLockedByAnother;
+    } else if (lock == native_file::LockResult::Failed || !native_file::Truncate(file_)) {
+      reason = native_file::LastErrorText();
+    }
+  }
+  if (!reason.empty()) {
     std::fclose(file_);
     file_ = nullptr;
     throw FileError(texts::kCannotOpenWorkFile, path_, reason);
   }
+  identity_ = facts.identity;
 }
 
 WorkFile::~WorkFile() {
@@ -53,26 +75,52 @@ void WorkFile::WriteLine(std::string_view first, std::string_view second) {
   line[size - 2] = '\r';
   line[size - 1] = '\n';
   if (std::fwrite(line, 1, size, file_) != size) FailWrite();
+  written_ += size;
+  checksum_ = AddToChecksum(checksum_, line, size);
 }
 
 void WorkFile::Flush() {
   if (std::fflush(file_) != 0) FailWrite();
 }
 
+void WorkFile::CheckUnchanged() {
+  native_file::FileFacts open;
+  native_file::FileFacts named;
+  if (!native_file::FactsOf(file_, open) || !native_file::FactsAt(path_, named)) {
+    throw FileError(texts::kCannotReadWorkFile, path_, native_file::LastErrorText());
+  }
+  if (open.identity != identity_ || named.kind != native_file::FileKind::Regular ||
+      named.identity != identity_ || named.links != 1 || open.size != written_) {
+    FailChanged();
+  }
+}
+
 void WorkFile::CopyTo(std::FILE* out, const std::string& outPath) {
   Flush();
+  CheckUnchanged();
   if (std::fseek(file_, 0, SEEK_SET) != 0) {
     throw FileError(texts::kCannotReadWorkFile, path_, std::strerror(errno));
   }
   std::array<char, 16384> chunk;
-  for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file_);
-    if (got > 0 && std::fwrite(chunk.data(), 1, got, out) != got) {
+  std::uint64_t left = written_;
+  std::uint64_t checksum = kChecksumStart;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+    const std::size_t got = std::fread(chunk.data(), 1, want, file_);
+    if (got == 0) {
+      if (std::ferror(file_)) {
+        throw FileError(texts::kCannotReadWorkFile, path_, std::strerror(errno));
+      }
+      FailChanged();  // shorter than what was written
+    }
+    checksum = AddToChecksum(checksum, chunk.data(), got);
+    if (out != nullptr && std::fwrite(chunk.data(), 1, got, out) != got) {
       throw FileError(texts::kCannotWriteMacro, outPath, std::strerror(errno));
     }
-    if (got < chunk.size()) break;
+    left -= got;
   }
-  if (std::ferror(file_)) throw FileError(texts::kCannotReadWorkFile, path_, std::strerror(errno));
+  if (checksum != checksum_) FailChanged();
+  CheckUnchanged();
 }
 
 void WorkFile::Close() {
@@ -83,4 +131,8 @@ void WorkFile::Close() {
 
 void WorkFile::FailWrite() {
   throw FileError(texts::kCannotWriteWorkFile, path_, std::strerror(errno));
+}
+
+void WorkFile::FailChanged() {
+  throw FileError(texts::kCannotCopyWorkFile, path_, texts::kChangedByAnother);
 }

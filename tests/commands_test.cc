@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
@@ -13,6 +16,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
+    names.insert(Utf8String(entry.path().filename()));
+  }
+  return names;
+}
 
 // The commands in a temporary program folder, answered by fakes; the work
 // file is not open yet.
@@ -45,8 +56,6 @@ class CommandsTest : public CommandsRig {
   void SetUp() override { ASSERT_TRUE(commands.OpenWorkFile()); }
 };
 
-using CommandsLoad = CommandsRig;
-
 TEST_F(CommandsTest, WriteMacroReplacesMySettingsBasWithoutAsking) {
   WriteFileBytes(Bas(), "an older macro");
   commands.mnuWriteClick(choices);
@@ -71,19 +80,6 @@ TEST_F(CommandsTest, SaveAsWritesToTheChosenPathOnlyAndNamesItExactly) {
   ExpectEndedAfter("Macro has been written to " + dialog.nextFileName, MessageIcon::Information, 0);
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
   EXPECT_EQ(ReadFileBytes(Bas()), "untouched");
-}
-
-TEST_F(CommandsTest, SaveAsOntoAnExistingFileAsksAndYesReplacesIt) {
-  dialog.nextFileName = folder.File("old.bas");
-  WriteFileBytes(dialog.nextFileName, "old");
-  messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick(choices);
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text, "Replace existing file?");
-  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Question);
-  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
-  EXPECT_EQ(messages.shown[1].text, "Macro has been written to " + dialog.nextFileName);
-  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog.nextFileName)));
 }
 
 TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
@@ -122,23 +118,6 @@ TEST_F(CommandsTest, GetSaveAsFileNameClearsTheChosenDestination) {
   dialog.nextFileName = folder.File("a.bas");
   EXPECT_EQ(commands.GetSaveAsFileName(), folder.File("a.bas"));
   EXPECT_TRUE(commands.mstrSaveAsFile.empty());
-}
-
-TEST_F(CommandsTest, SaveAsOntoTheDefaultMacroAsksFirst) {
-  WriteFileBytes(Bas(), "old");
-  dialog.nextFileName = Bas();
-  messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick(choices);
-  EXPECT_EQ(messages.shown.at(0).text, "Replace existing file?");
-  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
-}
-
-TEST_F(CommandsTest, SaveAsOntoTheWorkFileItselfReportsSuccessWithTheMacroIntact) {
-  dialog.nextFileName = Dat();
-  messages.answers = {MessageAnswer::Yes};
-  commands.mnuSaveasClick(choices);
-  EXPECT_EQ(messages.shown.back().text, "Macro has been written to " + Dat());
-  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Dat())));
 }
 
 TEST_F(CommandsTest, ExitNoSaveWritesNothing) {
@@ -187,23 +166,156 @@ TEST_F(CommandsTest, ADestinationReadOnlyFails) {
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");
 }
 
+// Save As onto a name that holds something: the question, then on Yes the
+// file it led to when asked becomes the macro, or the failure is shown.
+struct ExistingCase {
+  const char* name;
+  // Makes what is at the chosen name; gives the name and the file whose
+  // bytes the run decides.
+  std::function<std::pair<std::string, std::string>(const TempFolder&)> prepare;
+  MessageAnswer answer;
+  bool replaced;              // the file holds the macro afterwards, else its old bytes
+  const char* failureReason;  // null: no failure
+};
+
+std::pair<std::string, std::string> Both(const std::string& path) {
+  return {path, path};
+}
+
+const ExistingCase kExistingCases[] = {
+    {"another_file_yes",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("old.bas"), "old");
+       return Both(f.File("old.bas"));
+     },
+     MessageAnswer::Yes, true, nullptr},
+    {"the_default_macro_yes",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("MySettings.bas"), "old");
+       return Both(f.File("MySettings.bas"));
+     },
+     MessageAnswer::Yes, true, nullptr},
+    // Left as it is, holding the macro: success.
+    {"the_work_file_itself_yes", [](const TempFolder& f) { return Both(f.File("MySettings.dat")); },
+     MessageAnswer::Yes, true, nullptr},
 #ifndef _WIN32
-TEST_F(CommandsLoad, AFullDiskStopsTheMacroBeforeAnyCopy) {
-  fs::create_symlink("/dev/full", Dat());
+    {"a_link_to_a_file_yes",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("target.bas"), "old");
+       fs::create_symlink(f.File("target.bas"), f.File("link.bas"));
+       return std::pair{f.File("link.bas"), f.File("target.bas")};
+     },
+     MessageAnswer::Yes, true, nullptr},
+    // A name that exists, though it leads nowhere: asked about, then refused.
+    {"a_link_to_nothing_yes",
+     [](const TempFolder& f) {
+       fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
+       return Both(f.File("link.bas"));
+     },
+     MessageAnswer::Yes, false, "it is a link that leads to no file"},
+#endif
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SaveAsOntoAName : public CommandsTest, public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(SaveAsOntoAName, AsksFirstAndYesReplacesWhatItLedTo) {
+  const ExistingCase& c = GetParam();
+  const auto [chosen, decided] = c.prepare(folder);
+  const std::string before = fs::is_regular_file(Utf8Path(decided)) ? ReadFileBytes(decided) : "";
+  dialog.nextFileName = chosen;
+  messages.answers = {c.answer};
+  commands.mnuSaveasClick(choices);
+
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "Replace existing file?");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Question);
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+  if (c.failureReason == nullptr) {
+    EXPECT_EQ(messages.shown[1].text, "Macro has been written to " + chosen);
+    EXPECT_EQ(end.statuses, std::vector<int>{0});
+  } else {
+    EXPECT_EQ(messages.shown[1].text,
+              "Cannot write the macro to \"" + chosen + "\": " + c.failureReason);
+    EXPECT_EQ(end.statuses, std::vector<int>{1});
+  }
+  if (c.replaced) {
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(decided)));
+  } else {
+    EXPECT_EQ(fs::is_regular_file(Utf8Path(decided)) ? ReadFileBytes(decided) : "", before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoAName, ::testing::ValuesIn(kExistingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name the Save dialog gives relative to the current folder is named in
+// full in the message.
+TEST_F(CommandsTest, ARelativeNameIsWrittenAndNamedInFull) {
+  const fs::path here = fs::current_path();
+  fs::current_path(Utf8Path(folder.path()));
+  dialog.nextFileName = "relative.bas";
+  commands.mnuSaveasClick(choices);
+  fs::current_path(here);
+  ExpectEndedAfter("Macro has been written to " + folder.File("relative.bas"),
+                   MessageIcon::Information, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(folder.File("relative.bas"))));
+}
+
+// A line feed in a name would split the message and any list of files that
+// names it: such a name is a failure of the Save step, silent as all of them.
+TEST_F(CommandsTest, ANameWithAControlCharacterIsRefusedSilently) {
+  for (const char* name : {"two\nlines.bas", "tab\there.bas", "bell\a.bas", "delete\x7f.bas"}) {
+    dialog.nextFileName = folder.File(name);
+    EXPECT_EQ(commands.GetSaveAsFileName(), "") << name;
+  }
+  commands.mnuSaveasClick(choices);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(end.statuses.empty());
+  EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"MySettings.dat"});
+}
+
+// The work file is not the program's own regular file: refused at load,
+// before the window, and nothing is changed.
+struct LoadCase {
+  const char* name;
+  std::function<void(const std::string& dat)> prepare;
+  std::function<std::string()> reason;
+};
+
+const LoadCase kLoadCases[] = {
+    {"a_folder", [](const std::string& dat) { fs::create_directory(Utf8Path(dat)); },
+     [] { return std::string("it is a folder"); }},
+#ifndef _WIN32
+    // Once the way to fake a full disk: a link is never followed now.
+    {"a_link_to_dev_full", [](const std::string& dat) { fs::create_symlink("/dev/full", dat); },
+     [] { return std::string("it is a link, not a file of its own"); }},
+#endif
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WorkFileAtLoad : public CommandsRig, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(WorkFileAtLoad, EndsTheProgramWithTheReason) {
+  const std::string dat = Dat();
+  GetParam().prepare(dat);
   WriteFileBytes(Bas(), "kept");
-  ASSERT_TRUE(commands.OpenWorkFile());
-  commands.mnuWriteClick(choices);
-  ExpectEndedAfter("Cannot write the work file \"" + Dat() + "\": No space left on device",
-                   MessageIcon::Critical, 1);
+  EXPECT_FALSE(commands.OpenWorkFile());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "Cannot open the work file \"" + dat + "\": " + GetParam().reason());
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(end.statuses, std::vector<int>{1});
   EXPECT_EQ(ReadFileBytes(Bas()), "kept");
 }
-#endif
 
-TEST_F(CommandsLoad, AWorkFileThatCannotBeOpenedEndsTheProgram) {
-  fs::create_directory(Utf8Path(Dat()));
-  EXPECT_FALSE(commands.OpenWorkFile());
-  ExpectEndedAfter("Cannot open the work file \"" + Dat() + "\": " + system_reasons::IsAFolder(),
-                   MessageIcon::Critical, 1);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, WorkFileAtLoad, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

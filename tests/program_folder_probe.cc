@@ -12,7 +12,9 @@
 int main() {
   try {
     const std::string folder = ExecutableFolderPath();
-    std::FILE* out = native_file::Open(JoinFolderPath(folder, "folder.txt", kPathSeparator), "wb");
+    native_file::FileFacts facts;
+    std::FILE* out =
+        native_file::OpenOwnFile(JoinFolderPath(folder, "folder.txt", kPathSeparator), facts);
     if (out == nullptr) return 2;
     const bool written = std::fwrite(folder.data(), 1, folder.size(), out) == folder.size();
     return std::fclose(out) == 0 && written ? 0 : 3;

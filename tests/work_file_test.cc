@@ -103,8 +103,9 @@ TEST_F(WorkFileTest, ASecondOpenerOfTheSameFileFailsWithoutEmptyingIt) {
     FAIL() << "the second open succeeded";
   } catch (const FileError& failure) {
     EXPECT_NE(std::string(failure.what()).find(workPath), std::string::npos) << failure.what();
-    EXPECT_NE(std::string(failure.what()).find("another running copy"), std::string::npos)
-        << failure.what();
+    // A lock tells that some program holds the file, not which one.
+    EXPECT_EQ(std::string(failure.what()),
+              "Cannot open the work file \"" + workPath + "\": another program is using it");
   }
   // Read once the lock is gone: on Windows it keeps out every other reader.
   first.Close();
@@ -121,19 +122,6 @@ TEST_F(WorkFileTest, OpenFailsInAMissingFolderNamingPathAndReason) {
               "Cannot open the work file \"" + path + "\": " + system_reasons::MissingFolder());
   }
 }
-
-#ifndef _WIN32
-TEST_F(WorkFileTest, AFullDiskFailsTheWriteOrTheFlush) {
-  fs::create_symlink("/dev/full", workPath);
-  WorkFile work(workPath);
-  EXPECT_THROW(
-      {
-        for (int i = 0; i < 1000; ++i) work.WriteLine(std::string(100, 'x'));
-        work.Flush();
-      },
-      FileError);
-}
-#endif
 
 class DeliveryTest : public WorkFileTest {
  protected:
@@ -208,14 +196,67 @@ TEST_F(DeliveryTest, ANewDestinationGetsTheUsualPermissions) {
 }
 #endif
 
-TEST_F(DeliveryTest, ALinkGoesOnLeadingToTheMacro) {
+// A link the user chose in Save As is followed to the regular file it leads to.
+TEST_F(DeliveryTest, AChosenLinkGoesOnLeadingToTheMacro) {
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
   WriteFileBytes(target, "old");
   if (!MakeFileLink(target, link)) GTEST_SKIP() << "this user may not make links";
-  DeliverMacro(Work(), link);
+  DeliverMacro(Work(), ChosenDestination(link));
   EXPECT_TRUE(IsLink(link));
   EXPECT_EQ(ReadFileBytes(target), macro);
+}
+
+// MySettings.bas is the program's own: a link there is replaced by the macro
+// itself, and what it led to keeps its bytes.
+TEST_F(DeliveryTest, ALinkAtTheProgramsOwnFileIsReplacedNotFollowed) {
+  const std::string other = folder.File("someone else's.txt");
+  const std::string own = folder.File("MySettings.bas");
+  WriteFileBytes(other, "not the program's");
+  if (!MakeFileLink(other, own)) GTEST_SKIP() << "this user may not make links";
+  DeliverMacro(Work(), own);
+  EXPECT_FALSE(IsLink(own));
+  EXPECT_EQ(ReadFileBytes(own), macro);
+  EXPECT_EQ(ReadFileBytes(other), "not the program's");
+}
+
+// The file the user was asked about is the one replaced, or none: a file
+// put in its place, or at a name that was free, after the choice is left
+// alone and the delivery fails.
+TEST_F(DeliveryTest, AChosenFileReplacedAfterTheChoiceIsNotWritten) {
+  const std::string chosen = folder.File("chosen.bas");
+  WriteFileBytes(chosen, "asked about");
+  const Destination destination = ChosenDestination(chosen);
+  // Moved away, not removed: a new file could get the number of a removed one.
+  fs::rename(Utf8Path(chosen), Utf8Path(folder.File("moved away")));
+  WriteFileBytes(folder.File("other"), "put there since");
+  fs::rename(Utf8Path(folder.File("other")), Utf8Path(chosen));
+  try {
+    DeliverMacro(Work(), destination);
+    FAIL() << "delivery succeeded";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "Cannot write the macro to \"" + chosen + "\": it was replaced after it was chosen");
+  }
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since");
+  EXPECT_EQ(ReadFileBytes(folder.File("moved away")), "asked about");
+  EXPECT_EQ(NamesIn(folder.path()),
+            (std::set<std::string>{"MySettings.dat", "chosen.bas", "moved away"}));
+}
+
+TEST_F(DeliveryTest, AFreeNameTakenAfterTheChoiceIsNotWritten) {
+  const std::string chosen = folder.File("new.bas");
+  const Destination destination = ChosenDestination(chosen);
+  WriteFileBytes(chosen, "put there since");
+  try {
+    DeliverMacro(Work(), destination);
+    FAIL() << "delivery succeeded";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(std::string(failure.what()), "Cannot write the macro to \"" + chosen +
+                                               "\": a file was put there after it was chosen");
+  }
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since");
+  EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"MySettings.dat", "new.bas"}));
 }
 
 TEST_F(DeliveryTest, TheWorkFileItselfAsDestinationKeepsTheMacro) {
@@ -293,7 +334,7 @@ const FailureCase kFailureCases[] = {
        fs::create_directory(Utf8Path(f.File("dir.bas")));
        return f.File("dir.bas");
      },
-     [] { return std::vector<std::string>{system_reasons::IsAFolder()}; }},
+     [] { return std::vector<std::string>{"it is a folder"}; }},
     {"name_too_long", [](const TempFolder& f) { return f.File(std::string(300, 'n') + ".bas"); },
      system_reasons::NameTooLong},
 };

@@ -30,7 +30,7 @@ std::optional<Account> UnprivilegedAccount() {
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           std::optional<Account> account) {
+                           std::optional<Account> account, std::optional<rlim_t> fileSizeLimit) {
   // A child that has ended must not end the test when it is written to.
   signal(SIGPIPE, SIG_IGN);
   int toChild[2];
@@ -47,6 +47,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     // Only async-signal-safe calls from here on.
     dup2(toChild[0], STDIN_FILENO);
     dup2(fromChild[1], STDOUT_FILENO);
+    if (fileSizeLimit) {
+      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     if (account && geteuid() != account->uid) {
       if (setgroups(0, nullptr) != 0 || setgid(account->gid) != 0 || setuid(account->uid) != 0) {
         _exit(126);

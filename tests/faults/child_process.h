@@ -2,6 +2,7 @@
 // that is killed, a run by a user whom permissions apply to.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -22,9 +23,11 @@ std::optional<Account> UnprivilegedAccount();
 /// standard error stays the test's own.
 class ChildProcess {
  public:
-  /// Starts `program` with `arguments`, as `account` when one is given.
+  /// Starts `program` with `arguments`, as `account` when one is given, and
+  /// with files limited to `fileSizeLimit` bytes when one is given.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               std::optional<Account> account = std::nullopt);
+               std::optional<Account> account = std::nullopt,
+               std::optional<rlim_t> fileSizeLimit = std::nullopt);
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

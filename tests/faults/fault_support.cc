@@ -8,11 +8,11 @@ namespace fs = std::filesystem;
 
 ScriptedCopy::ScriptedCopy(const std::string& folder, const std::string& stop,
                            const std::string& destination, std::optional<Account> account,
-                           const std::string& program)
+                           const std::string& program, std::optional<rlim_t> fileSizeLimit)
     : process_(program,
                destination.empty() ? std::vector<std::string>{folder, stop}
                                    : std::vector<std::string>{folder, stop, destination},
-               account) {}
+               account, fileSizeLimit) {}
 
 std::string ScriptedCopy::Program() {
   return TARNWICK_SCRIPTED_COPY;

@@ -16,7 +16,8 @@ class ScriptedCopy {
  public:
   ScriptedCopy(const std::string& folder, const std::string& stop,
                const std::string& destination = "", std::optional<Account> account = std::nullopt,
-               const std::string& program = Program());
+               const std::string& program = Program(),
+               std::optional<rlim_t> fileSizeLimit = std::nullopt);
 
   /// The helper as built; a test that runs it as another user copies it to
   /// a folder that user may enter.

@@ -1,5 +1,6 @@
 // A full disk under the work file or under the destination, made for real:
-// a small file system mounted for the test and filled, or /dev/full.
+// a small file system mounted for the test and filled. (A link to /dev/full
+// no longer serves: the work file is never a link.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -71,25 +72,25 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+// Which file the full disk stops: the work file as the macro is written, or
+// the macro's twin beside the destination.
+enum class Stopped { WorkFile, Macro };
+
 struct FullDiskCase {
   const char* name;
   bool workFileOnDisk;     // else the program folder is an ordinary one
   bool saveAs;             // else Write Macro onto MySettings.bas
   bool destinationExists;  // with earlier bytes, made before the disk fills
   off_t room;              // what is left free on the small disk
-  bool workFileToDevFull;  // the work file is a link to /dev/full; no disk is mounted
-  const char* what;        // the failure's description up to the path
+  Stopped stopped;
 };
 
 const FullDiskCase kFullDiskCases[] = {
-    {"save_as_over_an_earlier_file", false, true, true, 0, false, "Cannot write the macro to"},
-    {"save_as_new_file", false, true, false, 0, false, "Cannot write the macro to"},
-    {"save_as_with_room_for_part_of_the_macro", false, true, true, 4096, false,
-     "Cannot write the macro to"},
-    {"program_folder_on_the_full_disk", true, false, true, 0, false, "Cannot write the work file"},
-    {"program_folder_with_room_for_part_of_the_macro", true, false, true, 4096, false,
-     "Cannot write the work file"},
-    {"work_file_linked_to_dev_full", false, false, true, 0, true, "Cannot write the work file"},
+    {"save_as_over_an_earlier_file", false, true, true, 0, Stopped::Macro},
+    {"save_as_new_file", false, true, false, 0, Stopped::Macro},
+    {"save_as_with_room_for_part_of_the_macro", false, true, true, 4096, Stopped::Macro},
+    {"program_folder_on_the_full_disk", true, false, true, 0, Stopped::WorkFile},
+    {"program_folder_with_room_for_part_of_the_macro", true, false, true, 4096, Stopped::WorkFile},
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* out) {
@@ -103,19 +104,15 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
 
 TEST_P(FullDisk, FailsNamingThePathAndLeavesTheDestinationAsItWas) {
   const FullDiskCase& c = GetParam();
-  std::optional<SmallDisk> disk;
-  if (!c.workFileToDevFull) {
-    disk.emplace(folder.File("disk"));
-    if (!disk->failure().empty()) GTEST_SKIP() << disk->failure();
-  }
+  SmallDisk disk(folder.File("disk"));
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const std::string programFolder = c.workFileOnDisk ? folder.File("disk") : folder.File("program");
   fs::create_directories(programFolder);
   const std::string work = programFolder + "/MySettings.dat";
   const std::string destination =
       c.saveAs ? folder.File("disk/chosen macro.bas") : programFolder + "/MySettings.bas";
   if (c.destinationExists) WriteFileBytes(destination, kEarlierMacro);
-  if (c.workFileToDevFull) fs::create_symlink("/dev/full", work);
-  if (disk) disk->Fill(c.room);
+  disk.Fill(c.room);
   const auto before = FilesUnder(folder.path(), {"program/MySettings.dat", "disk/MySettings.dat"});
 
   FakeMessages messages;
@@ -136,10 +133,11 @@ TEST_P(FullDisk, FailsNamingThePathAndLeavesTheDestinationAsItWas) {
   for (const ShownMessage& shown : messages.shown) {
     EXPECT_NE(shown.icon, MessageIcon::Information) << shown.text;
   }
-  const std::string failedPath =
-      std::string(c.what) == "Cannot write the work file" ? work : destination;
-  EXPECT_EQ(messages.shown.back().text,
-            std::string(c.what) + " \"" + failedPath + "\": " + kNoSpace);
+  const std::string expected =
+      c.stopped == Stopped::WorkFile
+          ? "Cannot write the work file \"" + work + "\": " + kNoSpace
+          : "Cannot write the macro to \"" + destination + "\": " + kNoSpace;
+  EXPECT_EQ(messages.shown.back().text, expected);
   EXPECT_EQ(messages.shown.back().icon, MessageIcon::Critical);
   EXPECT_EQ(end.statuses, std::vector<int>{1});
 
@@ -147,15 +145,13 @@ TEST_P(FullDisk, FailsNamingThePathAndLeavesTheDestinationAsItWas) {
   // complete macro or, when it was the one that could not be written, a
   // beginning of it.
   EXPECT_EQ(FilesUnder(folder.path(), {"program/MySettings.dat", "disk/MySettings.dat"}), before);
-  if (!c.workFileToDevFull) {
-    const std::string macro = ReadGolden("initial.bas");
-    const std::string written = ReadFileBytes(work);
-    if (failedPath == work) {
-      EXPECT_LT(written.size(), macro.size());
-      EXPECT_EQ(written, macro.substr(0, written.size()));
-    } else {
-      EXPECT_TRUE(SameBytes(macro, written));
-    }
+  const std::string macro = ReadGolden("initial.bas");
+  const std::string written = ReadFileBytes(work);
+  if (c.stopped == Stopped::WorkFile) {
+    EXPECT_LT(written.size(), macro.size());
+    EXPECT_EQ(written, macro.substr(0, written.size()));
+  } else {
+    EXPECT_TRUE(SameBytes(macro, written));
   }
 }
 

@@ -45,45 +45,47 @@ class Place {
   Account account_;
 };
 
+// Where the run fails: opening the work file (so no window and no command),
+// or delivering the macro.
+enum class FailsAt { Start, Delivery };
+
 struct PermissionCase {
   const char* name;
   std::function<void(Place&)> prepare;  // the program folder is "program"
   const char* destination;              // Save As onto it; null: Write Macro
-  const char* what;                     // the failure's description up to the path
-  const char* failedPath;               // in the description
+  FailsAt failsAt;
+  const char* failedPath;  // in the description
   const char* reason;
-  bool workFileHoldsMacro;  // else it is as it was, or missing
 };
 
 const PermissionCase kPermissionCases[] = {
     {"program_folder_not_writable", [](Place& p) { p.Folder("program", 0555); }, nullptr,
-     "Cannot open the work file", "program/MySettings.dat", "Permission denied", false},
+     FailsAt::Start, "program/MySettings.dat", "Permission denied"},
     {"work_file_read_only",
      [](Place& p) {
        p.Folder("program", 0755);
        p.File("program/MySettings.dat", 0444);
      },
-     nullptr, "Cannot open the work file", "program/MySettings.dat", "Permission denied", false},
+     nullptr, FailsAt::Start, "program/MySettings.dat", "Permission denied"},
     {"mysettings_bas_read_only",
      [](Place& p) {
        p.Folder("program", 0755);
        p.File("program/MySettings.bas", 0444);
      },
-     nullptr, "Cannot write the macro to", "program/MySettings.bas", "the file is read-only", true},
+     nullptr, FailsAt::Delivery, "program/MySettings.bas", "the file is read-only"},
     {"save_as_onto_a_read_only_file",
      [](Place& p) {
        p.Folder("program", 0755);
        p.Folder("chosen", 0755);
        p.File("chosen/read only.bas", 0444);
      },
-     "chosen/read only.bas", "Cannot write the macro to", "chosen/read only.bas",
-     "the file is read-only", true},
+     "chosen/read only.bas", FailsAt::Delivery, "chosen/read only.bas", "the file is read-only"},
     {"save_as_new_file_in_a_folder_not_writable",
      [](Place& p) {
        p.Folder("program", 0755);
        p.Folder("chosen", 0555);
      },
-     "chosen/new.bas", "Cannot write the macro to", "chosen/new.bas", "Permission denied", true},
+     "chosen/new.bas", FailsAt::Delivery, "chosen/new.bas", "Permission denied"},
     // The file may be written, but its folder not: the macro cannot be put in
     // its place in one step, so nothing is written into it either.
     {"save_as_onto_a_writable_file_in_a_folder_not_writable",
@@ -92,8 +94,7 @@ const PermissionCase kPermissionCases[] = {
        p.Folder("chosen", 0555);
        p.File("chosen/writable.bas", 0644);
      },
-     "chosen/writable.bas", "Cannot write the macro to", "chosen/writable.bas", "Permission denied",
-     true},
+     "chosen/writable.bas", FailsAt::Delivery, "chosen/writable.bas", "Permission denied"},
 };
 
 void PrintTo(const PermissionCase& c, std::ostream* out) {
@@ -132,16 +133,18 @@ TEST_P(Permissions, TheRunFailsNamingThePathAndChangesNothing) {
 
   EXPECT_EQ(outcome.status, 1);
   ASSERT_FALSE(outcome.messages.empty());
-  EXPECT_EQ(outcome.messages.back(), std::string("Critical ") + c.what + " \"" +
-                                         place.Path(c.failedPath) + "\": " + c.reason);
+  const std::string what =
+      c.failsAt == FailsAt::Start ? "Cannot open the work file" : "Cannot write the macro to";
+  EXPECT_EQ(outcome.messages.back(),
+            "Critical " + what + " \"" + place.Path(c.failedPath) + "\": " + c.reason);
   for (const std::string& message : outcome.messages) {
     EXPECT_NE(message.rfind("Information", 0), 0u) << message;
   }
   // A work file that cannot be opened means no window: no command is given.
-  EXPECT_EQ(opened, std::string(c.what) != "Cannot open the work file");
+  EXPECT_EQ(opened, c.failsAt != FailsAt::Start);
 
   EXPECT_EQ(FilesUnder(root, {"program/MySettings.dat"}), before);
-  if (c.workFileHoldsMacro) {
+  if (c.failsAt == FailsAt::Delivery) {
     EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(work)));
   } else {
     EXPECT_EQ(Exists(work), workExisted);

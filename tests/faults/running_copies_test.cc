@@ -53,9 +53,8 @@ TEST_P(SecondCopy, FailsAtStartAndTheFirstDeliversItsOwnMacro) {
   ScriptedCopy second(folder.path(), "waiting");
   const ScriptedCopy::Outcome refused = second.Finish();
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.messages,
-            std::vector<std::string>{"Critical Cannot open the work file \"" + Dat() +
-                                     "\": another running copy of Tarnwick is using it"});
+  EXPECT_EQ(refused.messages, std::vector<std::string>{"Critical Cannot open the work file \"" +
+                                                       Dat() + "\": another program is using it"});
   EXPECT_TRUE(refused.stops.empty()) << "the second copy got as far as " << refused.stops[0];
   EXPECT_TRUE(SameBytes(heldWorkFile, ReadFileBytes(Dat())));
   EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);

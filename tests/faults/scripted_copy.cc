@@ -18,6 +18,7 @@
 //   start                before the work file is opened (the window's load)
 //   waiting              the work file is open, the window waits for a command
 //   choices              the command is given with the choices, nothing written yet
+//   question             "Replace existing file?" is shown (Save As onto an existing file)
 //   writing              120 lines of the macro are written, some still buffered
 //   twin-partly-written  the macro's twin beside the destination is partly written,
 //                        the rest still buffered
@@ -35,6 +36,7 @@
 #include <string_view>
 
 #include "output_files/commands.h"
+#include "output_files/native_file.h"
 
 namespace {
 
@@ -87,6 +89,7 @@ class Messages : public MessageBoxes {
     if (buttons == MessageButtons::Ok) gWritingMacro = false;
     Say(std::string("message ") + IconName(icon) + " " + text);
     if (icon == MessageIcon::Information) Point("message");
+    if (buttons == MessageButtons::YesNo) Point("question");
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
 };
@@ -166,6 +169,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: scripted_copy FOLDER STOP [DESTINATION]\n");
     return 2;
   }
+  native_file::FailWritesPastTheSizeLimit();  // as the program does
   gStopAt = argv[2];
   const std::string destination = argc == 4 ? argv[3] : "";
 

@@ -1,0 +1,85 @@
+// The Windows file layer's reading of what the system says of a handle. Wine
+// makes no reparse points and no devices at a file's name, so those rows give
+// the layer the system's answers in place of real files: they stand for the
+// real thing, which only a run on Windows proves.
+#define WIN32_LEAN_AND_MEAN
+#include "output_files/native_file_windows.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "output_files/file_error.h"
+#include "output_files/work_file.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using native_file::FileKind;
+
+struct InformationCase {
+  const char* name;
+  native_file::HandleInformation information;
+  FileKind kind;
+  const char* refusal;  // of the work file; empty: it may be the work file
+};
+
+const InformationCase kInformationCases[] = {
+    {"file", {FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, 1, 7, 42, 10}, FileKind::Regular, ""},
+    {"file_with_a_second_name",
+     {FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, 2, 7, 42, 10},
+     FileKind::Regular,
+     "it has another name (a hard link)"},
+    {"symbolic_link",
+     {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, 1, 7, 42, 0},
+     FileKind::Link,
+     "it is a link, not a file of its own"},
+    {"junction",
+     {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, 1, 7, 42, 0},
+     FileKind::Link,
+     "it is a link, not a file of its own"},
+    {"folder",
+     {FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, 1, 7, 42, 0},
+     FileKind::Folder,
+     "it is a folder"},
+    {"device", {0, FILE_TYPE_CHAR, 1, 0, 0, 0}, FileKind::Device, "it is a device, not a file"},
+    {"pipe",
+     {0, FILE_TYPE_PIPE, 1, 0, 0, 0},
+     FileKind::Fifo,
+     "it is a FIFO (a named pipe), not a file"},
+};
+
+TEST(WindowsHandleInformation, GivesTheKindAndOnlyAFileOfOneNameIsTheWorkFile) {
+  for (const InformationCase& c : kInformationCases) {
+    const native_file::FileFacts facts = native_file::FactsFromInformation(c.information);
+    EXPECT_EQ(facts.kind, c.kind) << c.name;
+    EXPECT_EQ(WorkFileRefusal(facts), c.refusal) << c.name;
+  }
+  const native_file::FileFacts facts =
+      native_file::FactsFromInformation({0, FILE_TYPE_DISK, 1, 7, (std::uint64_t{1} << 32) | 5, 0});
+  EXPECT_EQ(facts.identity, (native_file::FileIdentity{7, (std::uint64_t{1} << 32) | 5}));
+}
+
+// Wine does make hard links: a second name of another file is refused for real.
+TEST(WindowsWorkFile, ASecondNameOfAnotherFileIsRefused) {
+  TempFolder folder;
+  const std::string other = folder.File("thesis.txt");
+  const std::string work = folder.File("MySettings.dat");
+  WriteFileBytes(other, "someone else's");
+  if (!CreateHardLinkW(Utf8Path(work).wstring().c_str(), Utf8Path(other).wstring().c_str(),
+                       nullptr)) {
+    GTEST_SKIP() << "no hard links here";
+  }
+  try {
+    WorkFile opened(work);
+    FAIL() << "the work file was opened";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "Cannot open the work file \"" + work + "\": it has another name (a hard link)");
+  }
+  EXPECT_EQ(ReadFileBytes(other), "someone else's");
+}
+
+}  // namespace
