@@ -33,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+
 /// Runs `step` and gives it a few seconds: a step that hangs (an open that
 /// waits for a FIFO's reader, a copy that never ends) fails the whole run at
 /// once rather than holding it up until the test runner gives up.
@@ -89,8 +91,6 @@ std::string Message(const std::function<void()>& step) {
   }
   return "no failure";
 }
-
-#ifndef _WIN32
 
 /// A socket bound at a path, there while the object lives.
 class Socket {

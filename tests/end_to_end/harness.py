@@ -7,6 +7,7 @@ real key presses rather than synthetic events.
 
 import ctypes
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -120,8 +121,9 @@ class XServer:
 class ProgramFolder:
     """A temporary program folder holding a copy of the program."""
 
-    def __init__(self, program, name="tarnwick-"):
-        self.path = tempfile.mkdtemp(prefix=name)
+    def __init__(self, program, name="tarnwick-", path=None):
+        """In a new temporary folder, or in the folder `path` when given."""
+        self.path = path or tempfile.mkdtemp(prefix=name)
         self.program = os.path.join(self.path, "tarnwick")
         shutil.copy2(program, self.program)
 
@@ -139,13 +141,20 @@ class ProgramFolder:
 class Run:
     """One run of the program under `server`, started from `folder`."""
 
-    def __init__(self, server, folder, user=None, env=None):
+    def __init__(self, server, folder, user=None, env=None, file_size_limit=None):
+        """`file_size_limit`, in bytes, is what `ulimit -f` sets."""
         self.server = server
         command = [folder.program]
         if user is not None:
             command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
+
+        def limit():
+            if file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
         self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd="/",
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        preexec_fn=limit)
         self.window = None
 
     def wait_for_window(self):

@@ -14,7 +14,11 @@ import contextlib
 import errno
 import os
 import pwd
+import shutil
+import socket
+import stat
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -25,6 +29,14 @@ PROGRAM = os.environ["TARNWICK_PROGRAM"]
 GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
 
 EARLIER = b"an earlier macro\r\n"
+THESIS = b"someone else's thesis\r\n"
+
+# Why a name is not a file the program may use.
+IS_A_LINK = "it is a link, not a file of its own"
+HAS_ANOTHER_NAME = "it has another name (a hard link)"
+IS_A_FIFO = "it is a FIFO (a named pipe), not a file"
+IS_A_SOCKET = "it is a socket, not a file"
+IS_A_DEVICE = "it is a device, not a file"
 
 
 def golden(name):
@@ -71,9 +83,10 @@ class FaultMatrixTest(unittest.TestCase):
         return folder
 
     @contextlib.contextmanager
-    def running(self, folder, session=None, user=None):
+    def running(self, folder, session=None, user=None, file_size_limit=None):
         """A run of the program in `folder`, killed at the end if it still runs."""
-        run = harness.Run(self.server, folder, user=user, env=(session or self.session).env())
+        run = harness.Run(self.server, folder, user=user, env=(session or self.session).env(),
+                          file_size_limit=file_size_limit)
         try:
             yield run
         finally:
@@ -138,7 +151,19 @@ class FaultMatrixTest(unittest.TestCase):
                          % (folder.file("MySettings.dat"), reason))
         self.assertEqual(run.wait(), 1, run.output)
 
-    def test_a_work_file_that_cannot_be_opened_ends_the_run_before_the_window(self):
+    def other_file(self):
+        """A file outside the program's folder, on the same disk: someone
+        else's, which nothing the program does may change."""
+        where = tempfile.mkdtemp(prefix="tarnwick-other-")
+        self.addCleanup(shutil.rmtree, where, ignore_errors=True)
+        path = os.path.join(where, "thesis.txt")
+        write(path, THESIS)
+        return path
+
+    def test_a_work_file_that_is_not_the_programs_own_ends_the_run_before_the_window(self):
+        """Anything but a regular file of one name at MySettings.dat is
+        refused before a byte anywhere changes; a FIFO or a device is not
+        waited for (the message comes within the harness's bounded wait)."""
         def folder_instead(folder):
             os.mkdir(folder.file("MySettings.dat"))
             return lambda: self.assertEqual(os.listdir(folder.file("MySettings.dat")), [])
@@ -152,20 +177,91 @@ class FaultMatrixTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(folder.file("missing")))
             return check
 
+        def link_to_another_file(folder):
+            other = self.other_file()
+            os.symlink(other, folder.file("MySettings.dat"))
+            return lambda: self.assertEqual(read(other), THESIS)
+
+        def second_name_of_another_file(folder):
+            other = self.other_file()
+            os.link(other, folder.file("MySettings.dat"))
+            return lambda: self.assertEqual(read(other), THESIS)
+
+        def fifo(folder):
+            os.mkfifo(folder.file("MySettings.dat"))
+            return lambda: self.assertTrue(stat.S_ISFIFO(os.lstat(folder.file("MySettings.dat"))
+                                                         .st_mode))
+
+        def link_to_dev_zero(folder):
+            os.symlink("/dev/zero", folder.file("MySettings.dat"))
+            return lambda: self.assertTrue(stat.S_ISCHR(os.stat("/dev/zero").st_mode))
+
+        def a_socket(folder):
+            bound = socket.socket(socket.AF_UNIX)
+            bound.bind(folder.file("MySettings.dat"))
+            self.addCleanup(bound.close)
+            return lambda: self.assertTrue(stat.S_ISSOCK(os.lstat(folder.file("MySettings.dat"))
+                                                         .st_mode))
+
+        def a_device(folder):
+            # The same device as /dev/full; only root may make one.
+            os.mknod(folder.file("MySettings.dat"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+            return lambda: self.assertTrue(stat.S_ISCHR(os.lstat(folder.file("MySettings.dat"))
+                                                        .st_mode))
+
         rows = [
-            ("MySettings.dat is a folder", folder_instead, "Is a directory"),
-            ("MySettings.dat links to a missing folder", link_to_a_missing_folder,
-             "No such file or directory"),
+            ("MySettings.dat is a folder", folder_instead, "it is a folder"),
+            ("MySettings.dat links to a missing folder", link_to_a_missing_folder, IS_A_LINK),
+            ("MySettings.dat links to another file", link_to_another_file, IS_A_LINK),
+            ("MySettings.dat is a second name of another file", second_name_of_another_file,
+             HAS_ANOTHER_NAME),
+            ("MySettings.dat is a FIFO", fifo, IS_A_FIFO),
+            ("MySettings.dat links to /dev/zero", link_to_dev_zero, IS_A_LINK),
+            ("MySettings.dat is a socket", a_socket, IS_A_SOCKET),
+            ("MySettings.dat is a device", a_device, IS_A_DEVICE),
         ]
         for name, prepare, reason in rows:
             with self.subTest(name):
+                if prepare is a_device and os.geteuid() != 0:
+                    self.skipTest("only root may make a device")
                 folder = self.new_folder()
                 write(folder.file("MySettings.bas"), EARLIER)
                 check = prepare(folder)
                 with self.running(folder) as run:
                     self.assertFailsAtStart(run, folder, reason)
                 self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
+                self.assertEqual(sorted(os.listdir(folder.path)),
+                                 ["MySettings.bas", "MySettings.dat", "tarnwick"])
                 check()
+
+    def test_links_planted_in_a_group_folder_harm_none_of_the_users_files(self):
+        """A program folder shared by a group (2775): another member plants
+        MySettings.dat and MySettings.bas as links to the user's own files.
+        The user, here "nobody", starts the program: it refuses, and both
+        files keep their bytes."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to act as two users")
+        user = pwd.getpwnam("nobody")
+        nobody = str(user.pw_uid)
+        session = accessibility.Session(self.server, account=nobody)
+        self.addCleanup(session.stop)
+        home = tempfile.mkdtemp(prefix="tarnwick-home-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.chown(home, user.pw_uid, user.pw_gid)
+        own = {}
+        for name in ("thesis.txt", "notes.txt"):
+            own[name] = b"nobody's own " + name.encode() + b"\r\n"
+            write(os.path.join(home, name), own[name])
+            os.chown(os.path.join(home, name), user.pw_uid, user.pw_gid)
+        folder = self.new_folder()
+        os.chown(folder.path, 0, user.pw_gid)
+        os.chmod(folder.path, 0o2775)
+        os.symlink(os.path.join(home, "thesis.txt"), folder.file("MySettings.dat"))
+        os.symlink(os.path.join(home, "notes.txt"), folder.file("MySettings.bas"))
+        with self.running(folder, session=session, user=nobody) as run:
+            self.assertFailsAtStart(run, folder, IS_A_LINK, session=session)
+        for name, data in own.items():
+            self.assertEqual(read(os.path.join(home, name)), data)
 
     def test_a_program_folder_the_user_may_not_write_ends_the_run_before_the_window(self):
         if os.geteuid() != 0:
@@ -188,8 +284,9 @@ class FaultMatrixTest(unittest.TestCase):
                 self.assertEqual(len(self.server.xdotool(
                     "search", "--onlyvisible", "--name", "^Morvessa$").split()), 1)
                 second.answer_message()
-                self.assertShown(box, 'Cannot open the work file "%s": another running copy of '
-                                 "Tarnwick is using it" % folder.file("MySettings.dat"))
+                # The lock says some program holds the file, not which one.
+                self.assertShown(box, 'Cannot open the work file "%s": another program is using it'
+                                 % folder.file("MySettings.dat"))
                 self.assertEqual(second.wait(), 1, second.output)
             # The first copy goes on as if nothing had happened.
             first.focus(first.window)
@@ -242,9 +339,13 @@ class FaultMatrixTest(unittest.TestCase):
     # ---- The macro cannot be written or delivered. --------------------------
 
     def test_the_work_file_on_a_full_disk_fails_write_macro(self):
-        folder = self.new_folder()
+        """The program folder on a small disk, filled once the program is on it."""
+        parent = self.new_folder()
+        disk = parent.file("disk")
+        self.mount_full_disk(disk, size="8m")
+        folder = harness.ProgramFolder(PROGRAM, path=disk)
         write(folder.file("MySettings.bas"), EARLIER)
-        os.symlink("/dev/full", folder.file("MySettings.dat"))
+        self.fill(disk)
         with self.running(folder) as run:
             run.wait_for_window()
             run.key("ctrl+w")
@@ -253,12 +354,118 @@ class FaultMatrixTest(unittest.TestCase):
                              % folder.file("MySettings.dat"))
             self.assertEqual(run.wait(), 1, run.output)
         self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
-        self.assertEqual(os.readlink(folder.file("MySettings.dat")), "/dev/full")
+        self.assertEqual(sorted(os.listdir(disk)),
+                         ["MySettings.bas", "MySettings.dat", "filler", "tarnwick"])
 
-    def mount_full_disk(self, path):
-        """A 64 KiB file system on `path`; skips the test if it cannot be mounted."""
+    def test_a_file_size_limit_fails_write_macro_with_its_reason(self):
+        """ulimit -f: the write past the limit fails and is shown, where the
+        system would otherwise end the program (SIGXFSZ) with nothing said."""
+        folder = self.new_folder()
+        write(folder.file("MySettings.bas"), EARLIER)
+        with self.running(folder, file_size_limit=4096) as run:
+            run.wait_for_window()
+            run.key("ctrl+w")
+            self.assertShown(self.answer(run), 'Cannot write the work file "%s": File too large'
+                             % folder.file("MySettings.dat"))
+            self.assertEqual(run.wait(), 1, run.output)
+        self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
+        self.assertEqual(read(folder.file("MySettings.dat")), golden("initial.bas")[:4096])
+
+    def test_mysettings_bas_that_is_not_a_regular_file(self):
+        """A link at MySettings.bas is replaced by the macro itself, never
+        followed; a FIFO or a socket there is refused and stays what it is."""
+        def link_to_another_file(folder):
+            other = self.other_file()
+            os.symlink(other, folder.file("MySettings.bas"))
+            return lambda: self.assertEqual(read(other), THESIS)
+
+        def link_to_dev_null(folder):
+            os.symlink("/dev/null", folder.file("MySettings.bas"))
+            return lambda: self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
+
+        def fifo(folder):
+            os.mkfifo(folder.file("MySettings.bas"))
+            return lambda: self.assertTrue(stat.S_ISFIFO(os.lstat(folder.file("MySettings.bas"))
+                                                         .st_mode))
+
+        def a_socket(folder):
+            bound = socket.socket(socket.AF_UNIX)
+            bound.bind(folder.file("MySettings.bas"))
+            self.addCleanup(bound.close)
+            return lambda: self.assertTrue(stat.S_ISSOCK(os.lstat(folder.file("MySettings.bas"))
+                                                         .st_mode))
+
+        # What is made there, and the reason of the refusal (None: the macro replaces it).
+        rows = [("a link to another file", link_to_another_file, None),
+                ("a link to /dev/null", link_to_dev_null, None),
+                ("a FIFO", fifo, IS_A_FIFO),
+                ("a socket", a_socket, IS_A_SOCKET)]
+        for name, prepare, reason in rows:
+            with self.subTest(name):
+                folder = self.new_folder()
+                check = prepare(folder)
+                bas = folder.file("MySettings.bas")
+                with self.running(folder) as run:
+                    run.wait_for_window()
+                    run.key("ctrl+w")
+                    if reason is None:
+                        self.assertShown(self.answer(run), "Macro has been written to " + bas)
+                        self.assertEqual(run.wait(), 0, run.output)
+                    else:
+                        self.assertShown(self.answer(run),
+                                         'Cannot write the macro to "%s": %s' % (bas, reason))
+                        self.assertEqual(run.wait(), 1, run.output)
+                if reason is None:
+                    self.assertFalse(os.path.islink(bas))
+                    self.assertSameBytes(golden("initial.bas"), read(bas))
+                    self.assertEqual(stat.S_IMODE(os.stat(bas).st_mode) & 0o111, 0)
+                self.assertEqual(sorted(os.listdir(folder.path)),
+                                 ["MySettings.bas", "MySettings.dat", "tarnwick"])
+                check()
+
+    def test_save_as_onto_a_link_to_a_device_is_refused(self):
+        folder = self.new_folder()
+        chosen = folder.file("chosen.bas")
+        os.symlink("/dev/null", chosen)
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.save_as(run, chosen)
+            question = self.answer(run)  # Yes, the default
+            self.assertShown(question, "Replace existing file?", ("Yes", "No"))
+            self.assertShown(self.answer(run, other_than=question),
+                             'Cannot write the macro to "%s": %s' % (chosen, IS_A_DEVICE))
+            self.assertEqual(run.wait(), 1, run.output)
+        self.assertEqual(os.readlink(chosen), "/dev/null")
+        self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
+
+    def test_a_file_swapped_while_the_user_is_asked_is_not_replaced(self):
+        """While "Replace existing file?" is open, the chosen file is moved
+        away and a link to someone else's file put at its name; Yes then
+        replaces neither."""
+        folder = self.new_folder()
+        chosen = folder.file("chosen.bas")
+        write(chosen, EARLIER)
+        other = self.other_file()
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.save_as(run, chosen)
+            question = self.session.wait_for_message()
+            self.assertShown(question, "Replace existing file?", ("Yes", "No"))
+            os.rename(chosen, folder.file("moved away.bas"))
+            os.symlink(other, chosen)
+            run.answer_message()  # Yes
+            self.assertShown(self.answer(run, other_than=question),
+                             'Cannot write the macro to "%s": it was replaced after it was chosen'
+                             % chosen)
+            self.assertEqual(run.wait(), 1, run.output)
+        self.assertEqual(read(other), THESIS)
+        self.assertEqual(read(folder.file("moved away.bas")), EARLIER)
+        self.assertEqual(os.readlink(chosen), other)
+
+    def mount_full_disk(self, path, size="64k"):
+        """A small file system on `path`; skips the test if it cannot be mounted."""
         os.mkdir(path)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755",
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % size,
                                   "tarnwick-test", path], capture_output=True, text=True)
         if mounted.returncode != 0:
             self.skipTest("cannot mount a small disk: " + mounted.stderr.strip())
