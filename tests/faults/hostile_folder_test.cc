@@ -70,6 +70,12 @@ const HostileCase kHostileCases[] = {
      [](const Folders& f) { fs::create_symlink(f.home + "/notes.txt", f.shared + "/new.bas"); },
      "Critical Cannot write the macro to \"%s/new.bas\": a file was put there after it was chosen",
      1},
+    // At the last moment, as the macro is about to be put in place.
+    {"free_name_taken_by_a_link_as_the_macro_is_put_in_place", [](const Folders&) {}, "new.bas",
+     "before-rename",
+     [](const Folders& f) { fs::create_symlink(f.home + "/notes.txt", f.shared + "/new.bas"); },
+     "Critical Cannot write the macro to \"%s/new.bas\": a file was put there after it was chosen",
+     1},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {

@@ -162,6 +162,15 @@ int rename(const char* from, const char* to) {
   return result;
 }
 
+// A new name is put in place without replacing anything there.
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  static auto* next = Next<int(int, const char*, int, const char*, unsigned)>("renameat2");
+  Point("before-rename");
+  const int result = next(fromFolder, from, toFolder, to, flags);
+  Point("after-rename");
+  return result;
+}
+
 }  // extern "C"
 
 int main(int argc, char* argv[]) {
