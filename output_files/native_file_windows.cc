@@ -209,9 +209,10 @@ bool IsReadOnlyFile(const std::string& path) {
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
   const DWORD attributes = GetFileAttributesW(widePath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return false;
-  }
+  // A link is the name's own, not a file to write: what it leads to is
+  // never asked.
+  constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNoFile) != 0) return false;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
   // The file's access rules: may this user write it? Opening for writing
   // without truncating changes nothing.
