@@ -31,9 +31,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 #ifndef _WIN32
+
+namespace fs = std::filesystem;
 
 /// Runs `step` and gives it a few seconds: a step that hangs (an open that
 /// waits for a FIFO's reader, a copy that never ends) fails the whole run at
