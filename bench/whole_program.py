@@ -29,42 +29,11 @@ import sys
 import tempfile
 import time
 
-# The X server of the end-to-end tests, so that both start it the same way.
+# The X server and Xlib of the end-to-end tests, so that both start it the same way.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "end_to_end"))
-from harness import XServer  # noqa: E402
-
-TIMEOUT = 30.0
-MAP_NOTIFY = 19
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-
-class XMapEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
-                ("window", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xmap", XMapEvent), ("pad", ctypes.c_long * 24)]
-
-
-def load_xlib():
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
-    x11.XPending.argtypes = [ctypes.c_void_p]
-    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
-    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                               ctypes.POINTER(ctypes.c_char_p)]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    return x11
+from harness import (MAP_NOTIFY, SUBSTRUCTURE_NOTIFY_MASK, TIMEOUT, XEvent,  # noqa: E402
+                     XServer, load_xlib)
 
 
 class MapWatch:

@@ -14,7 +14,13 @@ import subprocess
 import tempfile
 import time
 
-TIMEOUT = 30.0
+import harness
+
+# A call of ours into a program waits this long for its reply, no more: a
+# program that does not answer must not hold a poll for busctl's default of
+# 25 s. The bus's own services may take longer to start under load.
+REPLY_TIMEOUT = 5.0
+SERVICE_TIMEOUT = 20.0
 
 
 class MessageBox:
@@ -51,10 +57,14 @@ class Session:
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
         self._busctl(self.address, "set-property", "org.a11y.Bus", "/org/a11y/bus",
-                     "org.a11y.Status", "IsEnabled", "b", "true")
+                     "org.a11y.Status", "IsEnabled", "b", "true", reply_timeout=SERVICE_TIMEOUT)
         self.accessibility_bus = self._busctl(
             self.address, "call", "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-            "GetAddress")["data"][0]
+            "GetAddress", reply_timeout=SERVICE_TIMEOUT)["data"][0]
+        server.sessions.append(self)
+        # The registry starts on the first call that names it: here, rather
+        # than inside the first program's start.
+        self._applications()
 
     def _env(self):
         return {**self.server.env(), "HOME": self.home, "XDG_RUNTIME_DIR": self.home}
@@ -64,33 +74,43 @@ class Session:
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "HOME": self.home,
                 "XDG_RUNTIME_DIR": self.home}
 
-    def _busctl(self, address, *args):
-        result = subprocess.run(
-            [*self.as_account, "busctl", "--address=" + address, "--json=short", "--", *args],
-            env=self._env(), capture_output=True, text=True, timeout=TIMEOUT)
+    def _busctl(self, address, *args, json_output=True, reply_timeout=REPLY_TIMEOUT):
+        command = [*self.as_account, "busctl", "--address=" + address,
+                   "--timeout=%g" % reply_timeout]
+        if json_output:
+            command.append("--json=short")
+        try:
+            result = subprocess.run([*command, "--", *args], env=self._env(), capture_output=True,
+                                    text=True, timeout=harness.TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise self.server.timed_out("busctl %s did not end" % " ".join(args)) from None
         if result.returncode != 0:
             raise RuntimeError("busctl %s: %s" % (" ".join(args), result.stderr.strip()))
+        if not json_output:
+            return result.stdout
         return json.loads(result.stdout) if result.stdout.strip() else None
 
-    def _call(self, node, method):
+    def _call(self, node, method, reply_timeout=REPLY_TIMEOUT):
         bus, path = node
         return self._busctl(self.accessibility_bus, "call", bus, path,
-                            "org.a11y.atspi.Accessible", method)["data"][0]
+                            "org.a11y.atspi.Accessible", method,
+                            reply_timeout=reply_timeout)["data"][0]
 
     def _name(self, node):
         bus, path = node
         return self._busctl(self.accessibility_bus, "get-property", bus, path,
                             "org.a11y.atspi.Accessible", "Name")["data"]
 
-    def _children(self, node):
-        return [tuple(child) for child in self._call(node, "GetChildren")]
+    def _children(self, node, reply_timeout=REPLY_TIMEOUT):
+        return [tuple(child) for child in self._call(node, "GetChildren", reply_timeout)]
 
     def _role(self, node):
         return self._call(node, "GetRoleName")
 
     def _applications(self):
+        # The registry is started by the first call that names it.
         registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        return self._children(registry)
+        return self._children(registry, SERVICE_TIMEOUT)
 
     def _field(self, caption, field):
         for application in self._applications():
@@ -144,7 +164,7 @@ class Session:
             return []  # a window went while it was read: read again
         return boxes
 
-    def wait_for_message(self, other_than=None, timeout=TIMEOUT):
+    def wait_for_message(self, other_than=None, timeout=harness.TIMEOUT):
         """The message box that is shown once there is one with a text (and
         one other than `other_than`, a box read before)."""
         deadline = time.monotonic() + timeout
@@ -153,9 +173,34 @@ class Session:
                 if box.text and (other_than is None or box.text != other_than.text):
                     return box
             time.sleep(0.1)
-        raise TimeoutError("no message box was shown")
+        raise self.server.timed_out("no message box was shown in %.0f s" % timeout)
+
+    def report(self):
+        """The state of both buses and of every process of this session."""
+        parts = ["--- accessibility session %s: session bus %s, accessibility bus %s"
+                 % (self.home, self.address, self.accessibility_bus)]
+        for title, address, args in [
+                ("names on the session bus", self.address, ["list"]),
+                ("names on the accessibility bus", self.accessibility_bus, ["list"]),
+                ("applications of the registry", self.accessibility_bus,
+                 ["call", "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                  "org.a11y.atspi.Accessible", "GetChildren"])]:
+            try:
+                text = self._busctl(address, *args, json_output=False)
+            except (RuntimeError, TimeoutError) as error:
+                text = str(error).split("\n")[0]
+            parts.append("%s:\n%s" % (title, text.rstrip()))
+        # The bus daemons, the bus launcher and the registry all carry the
+        # session's home in their environment.
+        programs = {run.process.pid for run in self.server.runs}
+        for pid in harness.processes_with("HOME=" + self.home):
+            if pid not in programs:
+                parts.append(harness.process_state(pid))
+        return "\n".join(parts)
 
     def stop(self):
+        if self in self.server.sessions:
+            self.server.sessions.remove(self)
         self.process.terminate()
-        self.process.wait(timeout=TIMEOUT)
+        self.process.wait(timeout=harness.TIMEOUT)
         shutil.rmtree(self.home, ignore_errors=True)

@@ -3,14 +3,19 @@
 Xvfb has no window manager: windows get the focus through `xdotool
 windowfocus`, and keys are then sent without --window, so that they arrive as
 real key presses rather than synthetic events.
+
+Every wait here has a deadline. When one runs out, the error carries what is
+needed to tell why: each program's output so far, its threads with their
+kernel and user stacks, the X server's window tree and the state of the
+accessibility bus of every session on the server.
 """
 
 import ctypes
 import os
-import resource
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 TIMEOUT = 30.0
@@ -18,13 +23,152 @@ TWIPS_PER_PIXEL = 15
 CLIENT_HEIGHT = 364  # 5460 twips
 
 
+# ---- Expected files ---------------------------------------------------------
+
+def golden(name):
+    """The bytes of a checked-in expected file of tests/golden."""
+    with open(os.path.join(os.environ["TARNWICK_GOLDEN_DIR"], name), "rb") as f:
+        return f.read()
+
+
+def first_difference(expected, actual):
+    """Where two macros part: the first line that differs, or the line counts."""
+    want, got = expected.split(b"\n"), actual.split(b"\n")
+    for number, (a, b) in enumerate(zip(want, got), start=1):
+        if a != b:
+            return "line %d: expected %r, got %r" % (number, a, b)
+    return "expected %d lines, got %d" % (len(want), len(got))
+
+
+class SameBytes:
+    """For a unittest.TestCase: compares whole files, naming the first line
+    that differs."""
+
+    def assertSameBytes(self, expected, actual):
+        if expected != actual:
+            self.fail(first_difference(expected, actual))
+
+
+# ---- Xlib, for what xdotool cannot do -----------------------------------------
+
+CLIENT_MESSAGE = 33
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
+                ("window", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent), ("xmap", XMapEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def load_xlib():
+    """libX11 with the prototypes of the calls used here and by the benchmarks."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+# ---- What a process is doing ------------------------------------------------------
+
+def _read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read().strip()
+    except OSError as error:
+        return "(%s)" % error.strerror
+
+
+def process_state(pid, user_stacks=True):
+    """A process's threads, each with its state, wait channel and kernel stack,
+    then the user stacks of all its threads as gdb reads them."""
+    lines = ["process %d (%s) %s" % (pid, _read("/proc/%d/comm" % pid),
+                                     _read("/proc/%d/cmdline" % pid).replace("\0", " "))]
+    try:
+        tids = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError as error:
+        return "process %d: %s" % (pid, error.strerror)
+    for tid in tids:
+        task = "/proc/%d/task/%s/" % (pid, tid)
+        stat = _read(task + "stat")
+        # The fields after the name: state, then 10 more up to utime, stime.
+        fields = stat.rsplit(")", 1)[-1].split()
+        state = fields[0] if fields else "?"
+        cpu = "utime %s stime %s ticks" % (fields[11], fields[12]) if len(fields) > 12 else ""
+        lines.append("  thread %s (%s) state %s wchan %s %s" % (
+            tid, _read(task + "comm"), state, _read(task + "wchan") or "-", cpu))
+        stack = _read(task + "stack")
+        lines += ["    " + line for line in stack.splitlines()]
+    if user_stacks and shutil.which("gdb"):
+        try:
+            gdb = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "set pagination off",
+                                  "-ex", "thread apply all bt 30"], capture_output=True, text=True,
+                                 timeout=60, stdin=subprocess.DEVNULL)
+            lines.append("  user stacks (gdb):")
+            lines += ["    " + line for line in gdb.stdout.splitlines() if line.startswith(("#", "Thread"))]
+        except subprocess.TimeoutExpired:
+            lines.append("  gdb did not finish")
+    return "\n".join(lines)
+
+
+def processes_with(variable):
+    """The processes whose environment holds `variable` ("NAME=value")."""
+    found = []
+    needle = variable.encode() + b"\0"
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if needle in f.read() + b"\0":
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return sorted(found)
+
+
+# ---- The X server and the program ----------------------------------------------------
+
 class XServer:
     """An Xvfb of its own on a free display number."""
 
     def __init__(self, size="1024x768x24"):
         read_end, write_end = os.pipe()
+        # -noreset: by default the server resets when its last client goes,
+        # and while it resets it refuses connections. A program started then
+        # (the tests start one right after another ended, or after an xdotool
+        # call) cannot open the display and ends at once, and its window
+        # never comes; the slower the machine, the longer the reset.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
@@ -37,30 +181,58 @@ class XServer:
         self.runtime_dir = None
         if "XDG_RUNTIME_DIR" not in os.environ:
             self.runtime_dir = tempfile.mkdtemp(prefix="xdg-")
+        self.runs = []      # every Run started on this server
+        self.sessions = []  # every accessibility session on this server
 
     def env(self):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        """The environment of a program on this server: the test's own, with no
+        Qt setting and no session bus of the desktop the tests may run in."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "DBUS_", "AT_SPI_"))}
         env["DISPLAY"] = self.display
         if self.runtime_dir is not None:
             env["XDG_RUNTIME_DIR"] = self.runtime_dir
         return env
 
+    # A wait that runs out raises this, with the state of everything involved.
+    def timed_out(self, what):
+        return TimeoutError("%s\n%s" % (what, self.report()))
+
+    def report(self):
+        parts = []
+        for run in self.runs:
+            parts.append(run.report())
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), capture_output=True,
+                              text=True, timeout=TIMEOUT)
+        parts.append("--- X window tree of %s\n%s%s" % (self.display, tree.stdout, tree.stderr))
+        for session in self.sessions:
+            parts.append(session.report())
+        return "\n".join(parts)
+
     def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True,
-                                text=True, timeout=TIMEOUT)
+        try:
+            result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True,
+                                    text=True, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise self.timed_out("xdotool %s did not end" % " ".join(args)) from None
         if check and result.returncode != 0:
             raise RuntimeError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
         return result.stdout.strip()
 
-    def find_window(self, title, timeout=TIMEOUT):
-        """The id of the mapped window named exactly `title`, once there is one."""
+    def find_window(self, title, timeout=TIMEOUT, run=None):
+        """The id of the mapped window named exactly `title`, once there is one.
+        With `run`, the window is that program's: when it ends first, there is
+        nothing to wait for."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False)
             if ids:
                 return ids.splitlines()[-1]
+            if run is not None and run.process.poll() is not None:
+                raise RuntimeError("the program ended with status %d before a window named %r "
+                                   "appeared\n%s" % (run.process.returncode, title, self.report()))
             time.sleep(0.05)
-        raise TimeoutError("no window named %r appeared" % title)
+        raise self.timed_out("no window named %r appeared in %.0f s" % (title, timeout))
 
     def wait_gone(self, window, timeout=TIMEOUT):
         """Waits until `window` is no longer shown."""
@@ -70,7 +242,7 @@ class XServer:
             if window not in shown.split():
                 return
             time.sleep(0.05)
-        raise TimeoutError("window %s stayed" % window)
+        raise self.timed_out("window %s stayed for %.0f s" % (window, timeout))
 
     def has_window(self, title):
         return bool(self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title,
@@ -78,31 +250,15 @@ class XServer:
 
     def close_window(self, window):
         """What the close box does: asks the window to close (WM_DELETE_WINDOW)."""
-        x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                        ("pad", ctypes.c_long * 12)]
-
+        x11 = load_xlib()
         display = x11.XOpenDisplay(self.display.encode())
-        event = ClientMessage()
-        event.type = 33  # ClientMessage
-        event.window = int(window)
-        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.format = 32
-        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.data[1] = 0  # CurrentTime
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
         x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
         x11.XFlush(display)
         x11.XCloseDisplay(display)
@@ -112,6 +268,8 @@ class XServer:
                        timeout=TIMEOUT)
 
     def stop(self):
+        for run in self.runs:
+            run.kill()
         self.process.terminate()
         self.process.wait(timeout=TIMEOUT)
         if self.runtime_dir is not None:
@@ -139,7 +297,10 @@ class ProgramFolder:
 
 
 class Run:
-    """One run of the program under `server`, started from `folder`."""
+    """One run of the program under `server`, started from `folder`.
+
+    Its output (stdout and stderr together) is read all the time by a thread
+    of its own, so that the program never waits for a full pipe."""
 
     def __init__(self, server, folder, user=None, env=None, file_size_limit=None):
         """`file_size_limit`, in bytes, is what `ulimit -f` sets."""
@@ -148,17 +309,48 @@ class Run:
         if user is not None:
             command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
 
-        def limit():
-            if file_size_limit is not None:
-                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-
+        if file_size_limit is not None:
+            # Set by a program of its own rather than in the forked child: the
+            # harness has threads, and Python code run between fork and exec
+            # may then hang on a lock that another thread held.
+            command = ["prlimit", "--fsize=%d" % file_size_limit, "--", *command]
         self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd="/",
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        preexec_fn=limit)
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT)
+        self._output = bytearray()
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read_output, daemon=True)
+        self._reader.start()
         self.window = None
+        server.runs.append(self)
+
+    def _read_output(self):
+        stream = self.process.stdout
+        while True:
+            chunk = stream.read1(65536)
+            if not chunk:
+                break
+            with self._lock:
+                self._output += chunk
+        stream.close()
+
+    @property
+    def output(self):
+        """Everything the program has written so far."""
+        with self._lock:
+            return self._output.decode(errors="replace")
+
+    def report(self):
+        status = self.process.poll()
+        head = "--- program %d: %s" % (
+            self.process.pid, "running" if status is None else "ended with status %d" % status)
+        body = [head, "output so far:", self.output or "(none)"]
+        if status is None:
+            body.append(process_state(self.process.pid))
+        return "\n".join(body)
 
     def wait_for_window(self):
-        self.window = self.server.find_window("Morvessa")
+        self.window = self.server.find_window("Morvessa", run=self)
         self.focus(self.window)
         return self.window
 
@@ -189,23 +381,25 @@ class Run:
 
     def answer_message(self, key="Return"):
         """Waits for the "Tarnwick" message box and answers it with `key`."""
-        box = self.server.find_window("Tarnwick")
+        box = self.server.find_window("Tarnwick", run=self)
         self.focus(box)
         self.key(key)
         if self.process.poll() is None:
             self.server.wait_gone(box)
 
     def wait(self, timeout=TIMEOUT):
+        """The program's exit status, once it has ended by itself."""
         try:
-            output, _ = self.process.communicate(timeout=timeout)
+            self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            output, _ = self.process.communicate()
-            raise AssertionError("the program did not end: %s" % output.decode(errors="replace"))
-        self.output = output.decode(errors="replace")
+            error = self.server.timed_out("the program did not end in %.0f s" % timeout)
+            self.kill()
+            raise error from None
+        self._reader.join(timeout=TIMEOUT)
         return self.process.returncode
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+        self.process.wait()
+        self._reader.join(timeout=TIMEOUT)

@@ -24,9 +24,9 @@ import unittest
 
 import accessibility
 import harness
+from harness import golden
 
 PROGRAM = os.environ["TARNWICK_PROGRAM"]
-GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
 
 EARLIER = b"an earlier macro\r\n"
 THESIS = b"someone else's thesis\r\n"
@@ -37,11 +37,6 @@ HAS_ANOTHER_NAME = "it has another name (a hard link)"
 IS_A_FIFO = "it is a FIFO (a named pipe), not a file"
 IS_A_SOCKET = "it is a socket, not a file"
 IS_A_DEVICE = "it is a device, not a file"
-
-
-def golden(name):
-    with open(os.path.join(GOLDEN, name), "rb") as f:
-        return f.read()
 
 
 def read(path):
@@ -66,7 +61,7 @@ UNUSUAL_NAMES = [
 ]
 
 
-class FaultMatrixTest(unittest.TestCase):
+class FaultMatrixTest(harness.SameBytes, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.XServer()
@@ -91,13 +86,15 @@ class FaultMatrixTest(unittest.TestCase):
             yield run
         finally:
             run.kill()
-            run.process.stdout.close()
 
-    def wait_until(self, condition, what, timeout=harness.TIMEOUT):
+    def wait_until(self, condition, what, timeout=harness.TIMEOUT, report=True):
+        """Polls `condition`; when it stays false, fails with the state of
+        everything on the server (unless a failure is an answer, `report`)."""
         deadline = time.monotonic() + timeout
         while not condition():
             if time.monotonic() > deadline:
-                self.fail("waited in vain for " + what)
+                self.fail("waited in vain for %s%s"
+                          % (what, "\n" + self.server.report() if report else ""))
             time.sleep(0.1)
 
     def save_as(self, run, path):
@@ -109,7 +106,7 @@ class FaultMatrixTest(unittest.TestCase):
         a path goes into the field the way an on-screen keyboard puts text
         there, through the field's accessible interface."""
         run.key("ctrl+s")
-        run.focus(self.server.find_window("Save As"))
+        run.focus(self.server.find_window("Save As", run=run))
         if path.isascii():
             run.key("ctrl+a")
             run.type(path)
@@ -118,8 +115,8 @@ class FaultMatrixTest(unittest.TestCase):
         field = lambda: self.session.field_text("Save As", "File name:")
         try:
             self.wait_until(lambda: field() == path, "the typed path")
-        except self.failureException:
-            self.fail("the Save dialog's name field holds %r, not %r" % (field(), path))
+        except self.failureException as error:
+            self.fail("the Save dialog's name field holds %r, not %r\n%s" % (field(), path, error))
         run.key("Return")
 
     def answer(self, run, session=None, other_than=None):
@@ -132,14 +129,6 @@ class FaultMatrixTest(unittest.TestCase):
         self.assertEqual(box.caption, "Tarnwick")
         self.assertEqual(box.text, text)
         self.assertEqual(box.buttons, list(buttons))
-
-    def assertSameBytes(self, expected, actual):
-        if expected != actual:
-            want, got = expected.split(b"\n"), actual.split(b"\n")
-            for number, (a, b) in enumerate(zip(want, got), start=1):
-                if a != b:
-                    self.fail("line %d: expected %r, got %r" % (number, a, b))
-            self.fail("expected %d lines, got %d" % (len(want), len(got)))
 
     # ---- The work file cannot be opened: the window never shows. ----------
 
@@ -565,7 +554,8 @@ class FaultMatrixTest(unittest.TestCase):
         the name field's list of completions."""
         for _ in range(3):
             try:
-                self.wait_until(lambda: not self.server.has_window("Save As"), "", timeout=2)
+                self.wait_until(lambda: not self.server.has_window("Save As"), "", timeout=2,
+                                report=False)
                 return
             except self.failureException:
                 run.key("Escape")

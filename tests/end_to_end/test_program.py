@@ -1,29 +1,15 @@
 """The real program in a real X server: clicks, keys and the files it writes."""
 
 import os
-import sys
 import unittest
 
 import harness
+from harness import golden
 
 PROGRAM = os.environ["TARNWICK_PROGRAM"]
-GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
 
 
-def golden(name):
-    with open(os.path.join(GOLDEN, name), "rb") as f:
-        return f.read()
-
-
-def first_difference(expected, actual):
-    want, got = expected.split(b"\n"), actual.split(b"\n")
-    for number, (a, b) in enumerate(zip(want, got), start=1):
-        if a != b:
-            return "line %d: expected %r, got %r" % (number, a, b)
-    return "expected %d lines, got %d" % (len(want), len(got))
-
-
-class ProgramTest(unittest.TestCase):
+class ProgramTest(harness.SameBytes, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.XServer()
@@ -37,10 +23,6 @@ class ProgramTest(unittest.TestCase):
         self.run_ = harness.Run(self.server, self.folder)
         self.addCleanup(self.folder.remove)
         self.addCleanup(self.run_.kill)
-
-    def assertSameBytes(self, expected, actual):
-        if expected != actual:
-            self.fail(first_difference(expected, actual))
 
     def test_clicks_and_picks_then_write_macro(self):
         run = self.run_
@@ -81,7 +63,7 @@ class ProgramTest(unittest.TestCase):
         """Ctrl+S, then the path typed into the Save dialog's name field."""
         run = self.run_
         run.key("ctrl+s")
-        dialog = self.server.find_window("Save As")
+        dialog = self.server.find_window("Save As", run=run)
         run.focus(dialog)
         run.key("ctrl+a")
         run.type(path)
