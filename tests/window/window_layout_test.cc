@@ -240,7 +240,7 @@ class WindowLayoutTest : public QObject {
     check("list", Show(e.list), Show(ListOf(widget)));
     check("rectangle", Show(e.rect), Show(widget->geometry()));
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      // The text shows an item, but no item is selected.
+      // Its text part shows an item, but no item is selected.
       check("selected index", QStringLiteral("-1"), QString::number(combo->currentIndex()));
     }
 
