@@ -17,7 +17,9 @@ class MacroLineSink {
 
 /// Writes the whole macro for `settings` into `out`: the header block and the
 /// subroutine ViewAttribsOnOff (the same in every macro), then "Sub Main" in
-/// two halves up to its closing "End Sub". The ten lock lines are composed
-/// before anything is written; every other line is built just before it is
-/// written, and nothing of the macro is kept once its line is written.
+/// two halves up to its closing "End Sub". Every line is built just before it
+/// is written, from `settings`, the copy of the choices taken when the command
+/// was given (so the lock boxes read first or read at their lines give the
+/// same lock lines), and nothing of the macro is kept once its line is
+/// written. The order of the lines is macro_lines::WalkMacro's.
 void WriteMacro(const MacroSettings& settings, MacroLineSink& out);

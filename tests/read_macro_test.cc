@@ -1,0 +1,361 @@
+// Reading earlier macros back: the checked-in macros, random records both
+// ways round, and a table of damaged macros with the line and reason each
+// is refused with.
+#include "macro_writer/read_macro.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "macro_writer/write_macro.h"
+#include "settings_window/control_table.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+class TextSink : public MacroLineSink {
+ public:
+  void WriteLine(std::string_view first, std::string_view second) override {
+    bytes.append(first).append(second).append("\r\n");
+  }
+  std::string bytes;
+};
+
+std::string Write(const MacroSettings& settings) {
+  TextSink sink;
+  WriteMacro(settings, sink);
+  return sink.bytes;
+}
+
+bool IsBox(const ControlSpec& c) {
+  return c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton;
+}
+
+/// The canonical form of a record, as the reader's contract describes it.
+/// The lists' lengths and start items are typed out: cboKeyPt 6 items
+/// (start "1", index 0), cboFenceMode 6 (0), cboSnap 7 (1), cboMeas 4 (0),
+/// cboHilight 10 (1).
+MacroSettings Canonical(const MacroSettings& s) {
+  MacroSettings c = s;
+  for (const ControlSpec& row : Controls()) {
+    if (IsBox(row)) c.*row.member = s.*row.member == 1 ? 1 : 0;
+  }
+  c.chkLvlSymb = 0;
+  if (c.chkPViews == 0) {
+    c.chkView1 = 1, c.chkView2 = 0, c.chkView3 = 0, c.chkView4 = 0;
+    c.chkView5 = 1, c.chkView6 = 0, c.chkView7 = 0, c.chkView8 = 0;
+  }
+  const auto mode = [](std::int16_t index, int length, int start) -> std::int16_t {
+    if (index == -1) return static_cast<std::int16_t>(start);
+    if (index >= 0 && index < length) return index;
+    return static_cast<std::int16_t>(length);
+  };
+  c.cboFenceMode = mode(s.cboFenceMode, 6, 0);
+  c.cboSnap = mode(s.cboSnap, 7, 1);
+  c.cboMeas = mode(s.cboMeas, 4, 0);
+  c.cboHilight = mode(s.cboHilight, 10, 1);
+  const std::int16_t divisor = mode(s.cboKeyPt, 6, 0);
+  if (c.chkKeyptDiv == 1 && divisor < 6) {
+    c.cboKeyPt = divisor;
+  } else {
+    c.chkKeyptDiv = 0;
+    c.cboKeyPt = -1;
+  }
+  return c;
+}
+
+std::string Describe(const MacroSettings& s) {
+  std::string out;
+  for (const ControlSpec& row : Controls()) {
+    if (row.member == nullptr) continue;
+    out += std::string(row.name) + "=" + std::to_string(s.*row.member) + " ";
+  }
+  return out;
+}
+
+MacroSettings Read(const std::string& bytes) {
+  const MacroReading reading = ReadMacro(bytes);
+  EXPECT_TRUE(reading.ok()) << reading.failure->Text();
+  return reading.settings;
+}
+
+TEST(ReadMacro, EveryCheckedInMacroReadsBackAndWritesTheSameBytes) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_GOLDEN_DIR)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const std::string macro = ReadGolden(name);
+    const MacroReading reading = ReadMacro(macro);
+    ASSERT_TRUE(reading.ok()) << reading.failure->Text();
+    EXPECT_TRUE(SameBytes(macro, Write(reading.settings)));
+    ++files;
+  }
+  EXPECT_GE(files, 7);
+}
+
+TEST(ReadMacro, InitialMacroGivesTheInitialChoicesWithTheItemsShownAtStart) {
+  MacroSettings expected;     // every box as the window opens
+  expected.cboFenceMode = 0;  // "Inside"
+  expected.cboSnap = 1;       // "Keypoint"
+  expected.cboMeas = 0;       // "Between Points"
+  expected.cboHilight = 1;    // "Blue"
+  // No divisor line: chkKeyptDiv 0 and cboKeyPt -1, as at start.
+  EXPECT_EQ(Read(ReadGolden("initial.bas")), expected);
+}
+
+TEST(ReadMacro, SecondExampleGivesItsChoices) {
+  MacroSettings expected;
+  expected.cboHilight = 4;    // Red
+  expected.cboFenceMode = 5;  // Void Overlap
+  expected.cboMeas = 3;       // Minimum Between
+  expected.cboSnap = 6;       // Intersection
+  expected.chkAppMode = 1;
+  expected.chkinfoSnap = expected.chkRobsToys = expected.chkChangeby = 1;
+  expected.chkAccudraw = 0;
+  EXPECT_EQ(Read(ReadGolden("second_example.bas")), expected);
+}
+
+TEST(ReadMacro, MissingModeLinesReadAsTheLengthOfTheirLists) {
+  const MacroSettings read = Read(ReadGolden("modes_out_of_range.bas"));
+  EXPECT_EQ(read.cboHilight, 10);
+  EXPECT_EQ(read.cboFenceMode, 6);
+  EXPECT_EQ(read.cboMeas, 4);
+  EXPECT_EQ(read.cboSnap, 7);
+}
+
+TEST(ReadMacro, AllCheckedGivesEveryBoxButTheUnreadOneWithTheLastItems) {
+  MacroSettings expected;
+  for (const ControlSpec& row : Controls()) {
+    if (IsBox(row)) expected.*row.member = 1;
+  }
+  expected.chkLvlSymb = 0;  // no line names it
+  expected.cboKeyPt = 5, expected.cboFenceMode = 5, expected.cboSnap = 6;
+  expected.cboMeas = 3, expected.cboHilight = 9;
+  EXPECT_EQ(Read(ReadGolden("all_checked.bas")), expected);
+}
+
+TEST(ReadMacro, NamesTheLineThatDecidedEachMember) {
+  const MacroReading initial = ReadMacro(ReadGolden("initial.bas"));
+  ASSERT_TRUE(initial.ok());
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkACS), 98u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkPViews), 119u);  // where the views would stand
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkTxtNodelk), 134u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkKeyptDiv), 140u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::cboFenceMode), 144u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkChangeby), 152u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::chkLvlSymb), 0u);
+  EXPECT_EQ(initial.LineOf(&MacroSettings::cboKeyPt), 0u);  // no divisor line
+
+  const MacroReading missing = ReadMacro(ReadGolden("modes_out_of_range.bas"));
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(missing.LineOf(&MacroSettings::cboFenceMode), 143u);  // the Measure comment's line
+}
+
+/// Random values for every member: mostly those that matter, sometimes any.
+MacroSettings RandomRecord(std::mt19937& random) {
+  const std::int16_t special[] = {-32768, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 32767};
+  std::uniform_int_distribution<int> anyValue(-32768, 32767);
+  std::uniform_int_distribution<int> pickSpecial(0, std::size(special) - 1);
+  std::uniform_int_distribution<int> boxValue(0, 2);
+  std::uniform_int_distribution<int> kind(0, 9);
+  MacroSettings s;
+  for (const ControlSpec& row : Controls()) {
+    if (row.member == nullptr) continue;
+    const int k = kind(random);
+    if (k == 0) {
+      s.*row.member = static_cast<std::int16_t>(anyValue(random));
+    } else if (IsBox(row) && k < 8) {
+      s.*row.member = static_cast<std::int16_t>(boxValue(random));
+    } else {
+      s.*row.member = special[pickSpecial(random)];
+    }
+  }
+  return s;
+}
+
+TEST(ReadMacroProperty, ReadingWhatWasWrittenGivesTheCanonicalFormAndWritesTheSameBytes) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 5000; ++round) {
+    const MacroSettings s = RandomRecord(random);
+    const std::string macro = Write(s);
+    const MacroReading reading = ReadMacro(macro);
+    ASSERT_TRUE(reading.ok()) << "round " << round << ": " << reading.failure->Text();
+    ASSERT_EQ(reading.settings, Canonical(s)) << "round " << round << "\n wrote " << Describe(s)
+                                              << "\n read  " << Describe(reading.settings);
+    ASSERT_EQ(Write(reading.settings), macro) << "round " << round;
+  }
+}
+
+// A checked-in macro, damaged, and the failure it must give, typed out.
+struct DamageCase {
+  const char* name;
+  const char* file;
+  std::function<void(std::vector<std::string>& lines)> damage;  // lines without CR LF
+  std::size_t line;
+  std::string reason;
+};
+
+/// The first line of every macro: an apostrophe and 78 equals signs.
+const std::string kHeaderRule = "'" + std::string(78, '=');
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + end;
+  return bytes;
+}
+
+void Erase(std::vector<std::string>& lines, std::size_t number) {
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(number - 1));
+}
+
+const DamageCase kDamageCases[] = {
+    {"lock_keyin_misspelt", "initial.bas",
+     [](auto& l) { l[121 - 1] = " MbeSendCommand \"LOKC \""; }, 121,
+     "found ' MbeSendCommand \"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"},
+    {"lock_line_dropped", "initial.bas", [](auto& l) { Erase(l, 120); }, 120,
+     "found ' MbeSendCommand \"LOCK \"', expected ' MbeSetAppVariable \"MGDSHOOK\", "
+     "\"tcb->ext_locks.axis_lock\", 0&' or ' MbeSetAppVariable \"MGDSHOOK\", "
+     "\"tcb->ext_locks.axis_lock\", 1&'"},
+    {"call_doubled", "initial.bas", [](auto& l) { l.insert(l.begin() + 98, l[98 - 1]); }, 99,
+     "found ' ViewAttribsOnOff 1,1,0', expected ' ViewAttribsOnOff 2,1,0' or ' ViewAttribsOnOff "
+     "2,1,1'"},
+    {"fence_line_moved_below_measure_comment", "initial.bas",
+     [](auto& l) { std::swap(l[144 - 1], l[145 - 1]); }, 145,
+     "found ' MbeSendCommand \"LOCK FENCE INSIDE\"', expected ''-----------Snap Mode "
+     "Section--------', ' MbeSetAppVariable \" MEASURE\", \"msToolSettings.measureDistance.mode\", "
+     "0&' or one of 3 other lines"},
+    {"measure_tool_line_dropped", "initial.bas", [](auto& l) { Erase(l, 147); }, 147,
+     "found ''-----------Snap Mode Section--------', expected '    MbeSendCommand \" MEASURE "
+     "DISTANCE ICON \"'"},
+    {"trailing_spaces_of_display_comment_trimmed", "initial.bas",
+     [](auto& l) { l[141 - 1] = "'-----------Display Mode Section--------"; }, 141,
+     "found ''-----------Display Mode Section--------', expected ''-----------Display Mode "
+     "Section--------    '"},
+    {"locks_comment_short_of_a_hyphen", "initial.bas",
+     [](auto& l) { l[119 - 1] = "'-----------Locks Section-------"; }, 119,
+     "found ''-----------Locks Section-------', expected ''-----------Locks Section--------', ' "
+     "MbeSendCommand \"VIEW OFF 8 \"' or ' MbeSendCommand \"VIEW ON 8 \"'"},
+    {"one_view_line_dropped", "initial_apply_views.bas", [](auto& l) { Erase(l, 122); }, 122,
+     "found ' MbeSendCommand \"VIEW OFF 4 \"', expected ' MbeSendCommand \"VIEW OFF 5 \"' or ' "
+     "MbeSendCommand \"VIEW ON 5 \"'"},
+    {"empty_line_of_the_subroutine_dropped", "initial.bas", [](auto& l) { Erase(l, 19); }, 19,
+     "found '    viewNum = CStr(viewNumber - 1)', expected ''"},
+    {"space_line_of_the_subroutine_emptied", "initial.bas", [](auto& l) { l[26 - 1] = ""; }, 26,
+     "found '', expected ' '"},
+    {"header_line_moved", "initial.bas", [](auto& l) { std::swap(l[1 - 1], l[2 - 1]); }, 1,
+     "found ' ', expected '" + kHeaderRule + "'"},
+    {"case_two_without_its_extra_space", "initial.bas",
+     [](auto& l) { l[31 - 1] = "        Case 2"; }, 31,
+     "found '        Case 2', expected '         Case 2'"},
+    {"a_line_after_end_sub", "initial.bas", [](auto& l) { l.push_back("End Sub"); }, 159,
+     "found 'End Sub', expected the end of the file"},
+    {"an_empty_line_after_end_sub", "initial.bas", [](auto& l) { l.push_back(""); }, 159,
+     "found '', expected the end of the file"},
+    {"cut_after_a_whole_line", "initial.bas", [](auto& l) { l.resize(150); }, 151,
+     "found the end of the file, expected ' MbeSendCommand \"Accudraw Quit \"' or ' "
+     "MbeSendCommand \"Accudraw Activate \"'"},
+    {"tab_for_the_space_line", "initial.bas", [](auto& l) { l[26 - 1] = "\t"; }, 26,
+     "byte 0x09 at column 1 is not printable ASCII"},
+    {"accented_letter_in_the_header", "initial.bas", [](auto& l) { l[3 - 1] += "\xC3\xA9"; }, 3,
+     "byte 0xC3 at column 69 is not printable ASCII"},
+    {"byte_order_mark", "initial.bas", [](auto& l) { l[0] = "\xEF\xBB\xBF" + l[0]; }, 1,
+     "byte 0xEF at column 1 is not printable ASCII"},
+    {"carriage_return_inside_a_line", "initial.bas",
+     [](auto& l) { l[96 - 1] = "Dim startPoint\rAs MbePoint"; }, 96,
+     "CR without LF at column 15; every line of a macro ends in CR LF"},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DamagedMacro : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedMacro, IsRefusedAtItsFirstWrongLine) {
+  std::vector<std::string> lines = Lines(ReadGolden(GetParam().file));
+  GetParam().damage(lines);
+  const MacroReading reading = ReadMacro(Join(lines));
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(reading.failure->line, GetParam().line);
+  EXPECT_EQ(reading.failure->reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedMacro, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Damage to the bytes rather than to one line.
+struct BytesCase {
+  const char* name;
+  std::function<std::string(const std::string& macro)> damage;
+  std::size_t line;
+  std::string reason;
+};
+
+const BytesCase kBytesCases[] = {
+    {"empty_file", [](const std::string&) { return std::string(); }, 0, "the file is empty"},
+    {"line_feeds_alone", [](const std::string& m) { return Join(Lines(m), "\n"); }, 1,
+     "the line ends in LF without CR; every line of a macro ends in CR LF"},
+    {"last_line_cut_short", [](const std::string& m) { return m.substr(0, m.size() - 3); }, 158,
+     "the file ends inside the line 'End Su', before its CR LF"},
+    {"last_line_without_its_line_end",
+     [](const std::string& m) { return m.substr(0, m.size() - 2); }, 158,
+     "the file ends inside the line 'End Sub', before its CR LF"},
+    {"last_line_ends_in_cr_alone", [](const std::string& m) { return m.substr(0, m.size() - 1); },
+     158, "CR without LF at column 8; every line of a macro ends in CR LF"},
+    {"nul_byte", [](const std::string& m) { return std::string(1, '\0') + m; }, 1,
+     "byte 0x00 at column 1 is not printable ASCII"},
+    {"the_macro_twice", [](const std::string& m) { return m + m; }, 159,
+     "found '" + kHeaderRule + "', expected the end of the file"},
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DamagedBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(DamagedBytes, AreRefusedWithTheirLineAndReason) {
+  const MacroReading reading = ReadMacro(GetParam().damage(ReadGolden("initial.bas")));
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(reading.failure->line, GetParam().line);
+  EXPECT_EQ(reading.failure->reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedBytes, ::testing::ValuesIn(kBytesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadMacroFailure, TextNamesTheLineFirst) {
+  EXPECT_EQ((MacroReadFailure{121, "found 'x', expected 'y'"}.Text()),
+            "line 121: found 'x', expected 'y'");
+  EXPECT_EQ((MacroReadFailure{0, "the file is empty"}.Text()), "the file is empty");
+}
+
+TEST(ReadMacroFailure, ShowsALongLineCutAndBytesOutsideAsciiAsEscapes) {
+  std::vector<std::string> lines = Lines(ReadGolden("initial.bas"));
+  lines[1 - 1] = std::string(150, 'x');
+  MacroReading reading = ReadMacro(Join(lines));
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(reading.failure->reason.substr(0, 6 + 1 + 100 + 4),
+            "found '" + std::string(100, 'x') + "...'");
+
+  reading = ReadMacro(Join(Lines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
+  ASSERT_FALSE(reading.ok());
+  EXPECT_EQ(reading.failure->reason, "found '\\xFF\\x01 tail', expected the end of the file");
+}
+
+}  // namespace
