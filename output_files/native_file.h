@@ -4,9 +4,11 @@
 // LastErrorText(); the callers choose the words around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace native_file {
 
@@ -96,6 +98,22 @@ void FailWritesPastTheSizeLimit();
 /// The full path of the running executable; empty on failure. It does not
 /// depend on the current folder or on how the program was started.
 std::string ExecutablePath();
+
+enum class SmallFileResult { Read, NotRegular, TooLarge, Failed };
+
+/// Reads the whole of the file at `path` into `bytes`. The file is opened for
+/// reading only and without waiting, so that a FIFO, a device or a folder is
+/// refused as NotRegular before anything is read from it; a regular file of
+/// more than `limit` bytes is TooLarge. Reading changes nothing of the file.
+/// On Failed the system's reason is left for LastErrorText().
+SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
+                                     std::string& bytes);
+
+/// The program's arguments after its name, in UTF-8, once the toolkit has
+/// taken its own options out of `argv`. On Windows they come from the wide
+/// command line, so that a path in any script arrives whole; POSIX gives
+/// the bytes of argv as they are.
+std::vector<std::string> ProgramArguments(int argc, char* const argv[]);
 
 /// What the system was asked for the executable's path, to name in a failure.
 extern const char* const kExecutablePathSource;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,6 +219,53 @@ bool Remove(const std::string& path) {
 
 void FailWritesPastTheSizeLimit() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
+                                     std::string& bytes) {
+  bytes.clear();
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail();
+    return SmallFileResult::Failed;
+  }
+  struct stat st {};
+  SmallFileResult result = SmallFileResult::Read;
+  if (fstat(fd, &st) != 0) {
+    Fail();
+    result = SmallFileResult::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = SmallFileResult::NotRegular;
+  } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+    result = SmallFileResult::TooLarge;
+  } else {
+    // One byte more than the limit tells a file that grew since fstat.
+    bytes.resize(limit + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        Fail();
+        result = SmallFileResult::Failed;
+        break;
+      }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    if (result == SmallFileResult::Read && filled > limit) result = SmallFileResult::TooLarge;
+  }
+  close(fd);
+  if (result != SmallFileResult::Read) bytes.clear();
+  return result;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
 }
 
 const char* const kExecutablePathSource = "/proc/self/exe";

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 // After windows.h:
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -378,6 +379,84 @@ bool Remove(const std::string& path) {
 
 void FailWritesPastTheSizeLimit() {
   // Windows has no such signal: a write past a quota fails as it is.
+}
+
+SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
+                                     std::string& bytes) {
+  bytes.clear();
+  std::wstring widePath;
+  if (!ToWide(path, widePath)) return SmallFileResult::Failed;
+  // A folder cannot be opened as a file at all: say what it is.
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return SmallFileResult::NotRegular;
+  }
+  // Opening a pipe's client end or a device does not wait; their type is
+  // asked before anything is read.
+  HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    Fail();
+    return SmallFileResult::Failed;
+  }
+  SmallFileResult result = SmallFileResult::Read;
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    result = SmallFileResult::NotRegular;
+  } else if (!GetFileSizeEx(handle, &size)) {
+    Fail();
+    result = SmallFileResult::Failed;
+  } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+    result = SmallFileResult::TooLarge;
+  } else {
+    // One byte more than the limit tells a file that grew since its size was asked.
+    bytes.resize(limit + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      DWORD got = 0;
+      if (!ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(bytes.size() - filled), &got,
+                    nullptr)) {
+        Fail();
+        result = SmallFileResult::Failed;
+        break;
+      }
+      if (got == 0) break;
+      filled += got;
+    }
+    bytes.resize(filled);
+    if (result == SmallFileResult::Read && filled > limit) result = SmallFileResult::TooLarge;
+  }
+  CloseHandle(handle);
+  if (result != SmallFileResult::Read) bytes.clear();
+  return result;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) {
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+  }
+  // The toolkit took its own options out of the narrow argv only: keep the
+  // wide arguments whose narrow form is still there, in order.
+  int kept = 1;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view argument(wide[i]);
+    if (count != argc) {
+      const int length = static_cast<int>(argument.size());
+      std::string narrow(static_cast<std::size_t>(length) * 4, '\0');
+      const int size = WideCharToMultiByte(CP_ACP, 0, argument.data(), length, narrow.data(),
+                                           static_cast<int>(narrow.size()), nullptr, nullptr);
+      narrow.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+      if (kept >= argc || narrow != argv[kept]) continue;
+    }
+    ++kept;
+    arguments.push_back(wide_text::ToUtf8(argument));
+  }
+  LocalFree(wide);
+  return arguments;
 }
 
 const char* const kExecutablePathSource = "GetModuleFileNameW";

@@ -25,6 +25,10 @@ class SaveDialog {
   virtual void SetFilter(const std::string& filter) = 0;
   /// Counted from 1.
   virtual void SetFilterIndex(int index) = 0;
+  /// Where the dialog first opens: the folder of `path`, with its name
+  /// filled in. Set before the first ShowSave; later shows keep the user's
+  /// last choice.
+  virtual void SetInitialPath(const std::string& path) = 0;
   /// Shows the dialog modally; asks no overwrite question and adds no extension.
   virtual void ShowSave() = 0;
   virtual std::string FileName() const = 0;

@@ -3,6 +3,7 @@
 // The window's own texts are in settings_window/window_texts.h.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace texts {
@@ -48,5 +49,31 @@ inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
+
+// The program's arguments: `tarnwick [MACRO]`, --help and --version.
+inline constexpr std::string_view kHelp =
+    "Usage: tarnwick [MACRO]\n"
+    "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
+    "macro that applies them (File, Write Macro: MySettings.bas beside the program).\n"
+    "\n"
+    "  MACRO      a macro Tarnwick wrote earlier: the window opens with its choices,\n"
+    "             and Save As opens on that file, to write the edited macro back\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n";
+inline constexpr std::string_view kUsage = "Usage: tarnwick [--help | --version | MACRO]";
+inline constexpr std::string_view kVersionName = "Tarnwick ";
+inline constexpr std::string_view kUnknownOption = "Unknown option";
+inline constexpr std::string_view kOneMacroOnly =
+    "Tarnwick starts from one macro at most, but was given";
+
+/// The largest file taken as an earlier macro: many times any macro written.
+inline constexpr std::size_t kLargestMacroBytes = 64 * 1024;
+inline constexpr std::string_view kCannotReadMacro = "Cannot read the macro";
+inline constexpr std::string_view kNotRegularFile = "it is not a regular file";
+inline constexpr std::string_view kTooLarge =
+    "it is larger than 64 KiB, which no macro of Tarnwick is";
+inline constexpr std::string_view kCannotStartFrom = "Cannot start from";
+inline constexpr std::string_view kNotAMacro = "which is not a macro that Tarnwick writes";
+inline constexpr std::string_view kWindowCannotHold = "whose choices the window cannot show";
 
 }  // namespace texts

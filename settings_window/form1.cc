@@ -64,6 +64,12 @@ std::int16_t ComboValue(const QComboBox* combo) {
   return static_cast<std::int16_t>(index);
 }
 
+/// No item selected, and the text of the item shown at start.
+void ShowStartText(QComboBox* combo, const ComboList& list) {
+  combo->setCurrentIndex(-1);
+  combo->setEditText(ToQString(list.items[static_cast<std::size_t>(list.shownAtStart)]));
+}
+
 }  // namespace
 
 WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
@@ -182,9 +188,7 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
       combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
       for (std::string_view item : row.combo->items) combo->addItem(ToQString(item));
-      combo->setCurrentIndex(-1);
-      combo->setEditText(
-          ToQString(row.combo->items[static_cast<std::size_t>(row.combo->shownAtStart)]));
+      ShowStartText(combo, *row.combo);
       combo->lineEdit()->setCursorPosition(0);  // show the start of a long item
       widget = combo;
       break;
@@ -275,6 +279,23 @@ MacroSettings Form1::Choices() const {
     }
   }
   return choices;
+}
+
+void Form1::SetChoices(const MacroSettings& choices) {
+  for (const Control& c : controls_) {
+    if (c.row->member == nullptr) continue;
+    const std::int16_t value = choices.*c.row->member;
+    if (auto* combo = qobject_cast<QComboBox*>(c.widget)) {
+      if (value >= 0 && value < combo->count()) {
+        combo->setCurrentIndex(value);
+      } else {
+        ShowStartText(combo, *c.row->combo);
+      }
+      combo->lineEdit()->setCursorPosition(0);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+      button->setChecked(IsChecked(value));
+    }
+  }
 }
 
 QWidget* Form1::control(std::string_view name) const {

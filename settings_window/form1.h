@@ -43,6 +43,12 @@ class Form1 : public QMainWindow {
   /// The choices as the controls hold them now.
   MacroSettings Choices() const;
 
+  /// Sets every control to its member of `choices`: a box is checked at 1
+  /// and clear otherwise; a combo box at -1 (or at an index outside its
+  /// list, which the window cannot hold) shows the text it shows at start
+  /// with no item selected, at an index of its list that item.
+  void SetChoices(const MacroSettings& choices);
+
   /// The widget of the control named `name` in the control table, or null.
   QWidget* control(std::string_view name) const;
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "output_files/texts.h"
@@ -70,6 +71,13 @@ void QtSaveDialog::ShowSave() {
   dialog_->setNameFilters(filters);
   if (filterIndex_ >= 1 && filterIndex_ <= filters.size()) {
     dialog_->selectNameFilter(filters[filterIndex_ - 1]);
+  }
+  // After the file type, which would otherwise give the name its extension.
+  if (!initialPath_.empty()) {
+    const QFileInfo initial(QString::fromStdString(initialPath_));
+    dialog_->setDirectory(initial.absolutePath());
+    dialog_->selectFile(initial.fileName());
+    initialPath_.clear();
   }
   fileName_.clear();
   if (dialog_->exec() == QDialog::Accepted && !dialog_->selectedFiles().isEmpty()) {

@@ -27,6 +27,7 @@ class QtSaveDialog : public SaveDialog {
   void setParent(QWidget* parent) { parent_ = parent; }
   void SetFilter(const std::string& filter) override { filter_ = filter; }
   void SetFilterIndex(int index) override { filterIndex_ = index; }
+  void SetInitialPath(const std::string& path) override { initialPath_ = path; }
   void ShowSave() override;
   std::string FileName() const override { return fileName_; }
 
@@ -38,6 +39,7 @@ class QtSaveDialog : public SaveDialog {
   QPointer<QFileDialog> dialog_;  // owned by the window it belongs to
   std::string filter_;
   int filterIndex_ = 1;
+  std::string initialPath_;  // taken when the dialog is first made
   std::string fileName_;
 };
 

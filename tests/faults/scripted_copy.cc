@@ -99,6 +99,7 @@ class Dialog : public SaveDialog {
   explicit Dialog(std::string destination) : destination_(std::move(destination)) {}
   void SetFilter(const std::string&) override {}
   void SetFilterIndex(int) override {}
+  void SetInitialPath(const std::string&) override {}
   void ShowSave() override {}
   std::string FileName() const override { return destination_; }
 

@@ -32,6 +32,7 @@ class FakeSaveDialog : public SaveDialog {
  public:
   void SetFilter(const std::string& value) override { filter = value; }
   void SetFilterIndex(int index) override { filterIndex = index; }
+  void SetInitialPath(const std::string& path) override { initialPath = path; }
   void ShowSave() override {
     ++timesShown;
     if (failNext) throw std::runtime_error("the dialog cannot be shown");
@@ -43,6 +44,7 @@ class FakeSaveDialog : public SaveDialog {
   bool failNext = false;
   std::string filter;
   int filterIndex = 0;
+  std::string initialPath;
   int timesShown = 0;
   std::string fileName;
 };
