@@ -7,9 +7,9 @@
 #endif
 #include <windows.h>
 // After windows.h:
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -65,7 +65,8 @@ EarlierMacro ReadEarlierMacro(const std::string& path) {
 std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return std::nullopt;
   if (arguments[0] == "--help") return std::string(texts::kHelp);
-  if (arguments[0] == "--version") return std::string(texts::kVersionName) + TARNWICK_VERSION + "\n";
+  if (arguments[0] == "--version")
+    return std::string(texts::kVersionName) + TARNWICK_VERSION + "\n";
   return std::nullopt;
 }
 
@@ -92,9 +93,9 @@ StartRequest HandleStartArguments(const std::vector<std::string>& arguments,
   }
   const std::size_t given = arguments.size() - (options ? 0 : 1);
   if (given > 1) {
-    return Refuse(std::string(texts::kOneMacroOnly) + " " + std::to_string(given) +
-                      " arguments." + usage,
-                  2, services);
+    return Refuse(
+        std::string(texts::kOneMacroOnly) + " " + std::to_string(given) + " arguments." + usage, 2,
+        services);
   }
   if (paths.empty()) return StartRequest{};
 

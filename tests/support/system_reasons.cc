@@ -31,6 +31,9 @@ std::string Text(DWORD code) {
 std::string MissingFolder() {
   return Text(ERROR_PATH_NOT_FOUND);
 }
+std::string MissingFile() {
+  return Text(ERROR_FILE_NOT_FOUND);
+}
 std::string IsAFolder() {
   return Text(ERROR_ACCESS_DENIED);
 }
@@ -44,6 +47,9 @@ std::vector<std::string> NameTooLong() {
 #else
 
 std::string MissingFolder() {
+  return "No such file or directory";
+}
+std::string MissingFile() {
   return "No such file or directory";
 }
 std::string IsAFolder() {

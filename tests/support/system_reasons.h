@@ -11,6 +11,9 @@ namespace system_reasons {
 /// A folder on the way to the file is missing.
 std::string MissingFolder();
 
+/// The file itself is missing from an existing folder.
+std::string MissingFile();
+
 /// A folder stands where a file is wanted.
 std::string IsAFolder();
 
