@@ -17,6 +17,9 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <random>
+
+#include "macro_writer/read_macro.h"
 
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
@@ -445,6 +448,76 @@ class Form1Test : public QObject {
       QVERIFY2(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty(),
                std::string(row.name).c_str());
     }
+  }
+
+  void setChoicesThenChoicesGivesThemBack() {
+    // Random records the window can hold: boxes clear or checked, the two
+    // disabled ones at their initial clear, combo boxes at -1 or an item.
+    std::mt19937 random(1222);
+    for (int round = 0; round < 200; ++round) {
+      MacroSettings s;
+      for (const ControlSpec& row : Controls()) {
+        if (row.member == nullptr) continue;
+        if (row.combo != nullptr) {
+          const int length = static_cast<int>(row.combo->size());
+          s.*row.member = static_cast<std::int16_t>(
+              std::uniform_int_distribution<int>(-1, length - 1)(random));
+        } else if (row.enabled) {
+          s.*row.member = static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 1)(random));
+        }
+      }
+      form->SetChoices(s);
+      QVERIFY2(form->Choices() == s, std::to_string(round).c_str());
+    }
+  }
+
+  void setChoicesShowsAnItemOrTheStartText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("divisor none") << "cboKeyPt" << -1 << "1";
+    QTest::newRow("divisor 6") << "cboKeyPt" << 5 << "6";
+    QTest::newRow("fence none") << "cboFenceMode" << -1 << "Inside";
+    QTest::newRow("fence void clip") << "cboFenceMode" << 4 << "Void Clip";
+    QTest::newRow("snap none") << "cboSnap" << -1 << "Keypoint";
+    QTest::newRow("snap nearest") << "cboSnap" << 0 << "Nearest";
+    QTest::newRow("measure none") << "cboMeas" << -1 << "Between Points";
+    QTest::newRow("measure minimum") << "cboMeas" << 3 << "Minimum Between";
+    QTest::newRow("hilight none") << "cboHilight" << -1 << "Blue";
+    QTest::newRow("hilight blue picked") << "cboHilight" << 1 << "Blue";
+    QTest::newRow("hilight past the list") << "cboHilight" << 10 << "Blue";
+  }
+
+  void setChoicesShowsAnItemOrTheStartText() {
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QString, shown);
+    QComboBox* combo = Combo(name.toLatin1());
+    combo->setCurrentIndex(2);  // something else picked before
+    MacroSettings s;
+    for (const ControlSpec& row : Controls()) {
+      if (row.name == name.toStdString()) s.*row.member = static_cast<std::int16_t>(index);
+    }
+    form->SetChoices(s);
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->currentIndex(), index < combo->count() ? index : -1);
+  }
+
+  void choicesSetFromAMacroWriteThatMacro_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("second example") << "second_example.bas";
+    QTest::newRow("clicked and picked") << "clicked_and_picked.bas";
+    QTest::newRow("apply views") << "initial_apply_views.bas";
+  }
+
+  void choicesSetFromAMacroWriteThatMacro() {
+    QFETCH(QString, file);
+    const std::string macro = ReadGolden(file.toStdString());
+    const MacroReading reading = ReadMacro(macro);
+    QVERIFY(reading.ok());
+    form->SetChoices(reading.settings);
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(SameBytes(macro, ReadFileBytes(Bas())));
   }
 
   void placementArithmetic_data() {
