@@ -1,6 +1,7 @@
 // Finds its own folder as the program does and writes that folder's path
 // into "folder.txt" in it: the test copies this program into folders of its
-// choosing, runs it and reads what it found.
+// choosing, runs it and reads what it found. Its arguments, as the program
+// takes them, go one a line into "arguments.txt" beside it.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,15 +10,31 @@
 #include "output_files/paths.h"
 #include "output_files/program_folder.h"
 
-int main() {
+namespace {
+
+bool WriteBeside(const std::string& folder, const char* name, const std::string& text) {
+  native_file::FileFacts facts;
+  std::FILE* out = native_file::OpenOwnFile(JoinFolderPath(folder, name, kPathSeparator), facts);
+  if (out == nullptr) return false;
+  if (!native_file::Truncate(out)) {
+    std::fclose(out);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
   try {
     const std::string folder = ExecutableFolderPath();
-    native_file::FileFacts facts;
-    std::FILE* out =
-        native_file::OpenOwnFile(JoinFolderPath(folder, "folder.txt", kPathSeparator), facts);
-    if (out == nullptr) return 2;
-    const bool written = std::fwrite(folder.data(), 1, folder.size(), out) == folder.size();
-    return std::fclose(out) == 0 && written ? 0 : 3;
+    if (!WriteBeside(folder, "folder.txt", folder)) return 2;
+    std::string arguments;
+    for (const std::string& argument : native_file::ProgramArguments(argc, argv)) {
+      arguments += argument + "\n";
+    }
+    return WriteBeside(folder, "arguments.txt", arguments) ? 0 : 3;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
     return 1;

@@ -63,15 +63,21 @@ constexpr const char* kProbeName = "program_folder_probe.exe";
 constexpr const char* kProbeName = "program_folder_probe";
 #endif
 
-/// Runs the program at `path` with no arguments and no shell; its status.
-int RunProgram(const std::string& path) {
+/// Runs the program at `path` with `argument`, if any, and no shell; its status.
+int RunProgram(const std::string& path, const std::string& argument = {}) {
 #ifdef _WIN32
   const std::wstring program = Utf8Path(path).wstring();
   const std::wstring quoted = L"\"" + program + L"\"";
-  return static_cast<int>(_wspawnl(_P_WAIT, program.c_str(), quoted.c_str(), nullptr));
+  if (argument.empty()) {
+    return static_cast<int>(_wspawnl(_P_WAIT, program.c_str(), quoted.c_str(), nullptr));
+  }
+  const std::wstring quotedArgument = L"\"" + Utf8Path(argument).wstring() + L"\"";
+  return static_cast<int>(
+      _wspawnl(_P_WAIT, program.c_str(), quoted.c_str(), quotedArgument.c_str(), nullptr));
 #else
-  std::string quoted = "'" + path + "'";
-  const int status = std::system(quoted.c_str());
+  std::string command = "'" + path + "'";
+  if (!argument.empty()) command += " '" + argument + "'";
+  const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
@@ -107,6 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeFolderCase{"non_ascii",
                                       "T\xC3\xA4rnwick \xC3\xA9 \xC3\x9F \xE6\xBC\xA2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A macro's path reaches the program whole, in any script: on Windows the
+// arguments come from the wide command line, not the ANSI one.
+TEST(ProgramArguments, ArriveInUtf8AsGiven) {
+  TempFolder temp;
+  const std::string probe = temp.File(kProbeName);
+  fs::copy_file(Utf8Path(JoinFolderPath(ExecutableFolderPath(), kProbeName, kPathSeparator)),
+                Utf8Path(probe));
+  const std::string path = temp.File("Macro \xC3\xA9 \xC3\x9F \xE6\xBC\xA2 \xD0\x96.bas");
+  ASSERT_EQ(RunProgram(probe, path), 0);
+  EXPECT_EQ(ReadFileBytes(temp.File("arguments.txt")), path + "\n");
+
+  ASSERT_EQ(RunProgram(probe), 0);
+  EXPECT_EQ(ReadFileBytes(temp.File("arguments.txt")), "");
+}
 
 TEST(ExecutableFolderPath, HoldsThisTestProgramAndUsesThePlatformsSeparator) {
   const std::string folder = ExecutableFolderPath();

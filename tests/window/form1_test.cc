@@ -20,7 +20,6 @@
 #include <random>
 
 #include "macro_writer/read_macro.h"
-
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
@@ -460,10 +459,11 @@ class Form1Test : public QObject {
         if (row.member == nullptr) continue;
         if (row.combo != nullptr) {
           const int length = static_cast<int>(row.combo->size());
-          s.*row.member = static_cast<std::int16_t>(
-              std::uniform_int_distribution<int>(-1, length - 1)(random));
+          s.*row.member =
+              static_cast<std::int16_t>(std::uniform_int_distribution<int>(-1, length - 1)(random));
         } else if (row.enabled) {
-          s.*row.member = static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 1)(random));
+          s.*row.member =
+              static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 1)(random));
         }
       }
       form->SetChoices(s);
