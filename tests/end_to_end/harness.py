@@ -302,10 +302,10 @@ class Run:
     Its output (stdout and stderr together) is read all the time by a thread
     of its own, so that the program never waits for a full pipe."""
 
-    def __init__(self, server, folder, user=None, env=None, file_size_limit=None):
-        """`file_size_limit`, in bytes, is what `ulimit -f` sets."""
+    def __init__(self, server, folder, user=None, env=None, file_size_limit=None, args=()):
+        """`file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program."""
         self.server = server
-        command = [folder.program]
+        command = [folder.program, *args]
         if user is not None:
             command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
 
