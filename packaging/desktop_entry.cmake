@@ -1,6 +1,7 @@
 # Writes the desktop entry at install time, when the prefix is known for
 # certain (`cmake --install --prefix` may change it), naming the program by
-# its full path: the program folder is not on the PATH.
+# its full path: the program folder is not on the PATH. The entry's Exec
+# passes a file (%f), the earlier macro to start from.
 # In: TEMPLATE, OUTPUT, PROGRAM (the installed program's full path).
 
 # The desktop entry's own quoting: the path in double quotes, with '"', '`',

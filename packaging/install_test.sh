@@ -31,7 +31,8 @@ for name in plain "with space"; do
   [ -z "$findings" ] || fail "desktop-file-validate: $findings"
 
   exec_line=$(sed -n 's/^Exec=//p' "$entry")
-  [ "$exec_line" = "\"$program\"" ] || fail "Exec=$exec_line does not start $program"
+  # %f: a file manager's "Open with" hands over the macro to start from.
+  [ "$exec_line" = "\"$program\" %f" ] || fail "Exec=$exec_line does not start $program with a file"
   try_exec=$(sed -n 's/^TryExec=//p' "$entry")
   [ "$try_exec" = "$program" ] || fail "TryExec=$try_exec is not $program"
   icon=$(sed -n 's/^Icon=//p' "$entry")
