@@ -58,9 +58,9 @@ inline std::string KeyinLine(std::string_view keyin, std::string_view prefix = t
 
 /// ` ViewAttribsOnOff <attribute>,1,<on>`
 inline std::string CallLine(int attribute, bool on) {
-  return std::string(text::kCallPrefix)
-      .append(std::to_string(attribute))
-      .append(on ? text::kCallOn : text::kCallOff);
+  std::string line(text::kCallPrefix);
+  line.append(std::to_string(attribute)).append(on ? text::kCallOn : text::kCallOff);
+  return line;  // returned as it is, not copied from what append gives
 }
 
 template <class Slots>
