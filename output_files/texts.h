@@ -67,7 +67,7 @@ inline constexpr std::string_view kOneMacroOnly =
     "Tarnwick starts from one macro at most, but was given";
 
 /// The largest file taken as an earlier macro: many times any macro written.
-inline constexpr std::size_t kLargestMacroBytes = 64 * 1024;
+inline constexpr std::size_t kLargestMacroBytes = std::size_t{64} * 1024;
 inline constexpr std::string_view kCannotReadMacro = "Cannot read the macro";
 inline constexpr std::string_view kNotRegularFile = "it is not a regular file";
 inline constexpr std::string_view kTooLarge =

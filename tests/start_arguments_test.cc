@@ -45,7 +45,7 @@ std::string Write(const MacroSettings& settings) {
   return sink.bytes;
 }
 
-constexpr std::size_t kLimit = 64 * 1024;
+constexpr std::size_t kLimit = std::size_t{64} * 1024;
 
 // ---- The file ---------------------------------------------------------------
 
@@ -59,7 +59,8 @@ class SmallFile : public ::testing::Test {
 };
 
 TEST_F(SmallFile, ReadsARegularFileWholeAndAsItIs) {
-  const std::string content("line\r\nbare\n\0 \xFF end", 19);
+  using namespace std::string_literals;
+  const std::string content = "line\r\nbare\n\0 \xFF end"s;
   WriteFileBytes(folder.File("m.bas"), content);
   ASSERT_EQ(Read(folder.File("m.bas")), SmallFileResult::Read);
   EXPECT_EQ(bytes, content);
@@ -208,7 +209,7 @@ TEST(WindowCanHoldBox, ALevelSymbologyNoLineDecidesIsNamedWithoutALineAndAfterTh
 class EarlierMacroTest : public ::testing::Test {
  protected:
   std::string Saved(const std::string& name, const std::string& bytes) {
-    const std::string path = folder.File(name);
+    std::string path = folder.File(name);
     WriteFileBytes(path, bytes);
     return path;
   }
