@@ -7,6 +7,12 @@
 #include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
+#ifdef _WIN32
+#include "settings_window/windows_save_dialog.h"
+using PlatformSaveDialog = WindowsSaveDialog;  // the system's common dialog
+#else
+using PlatformSaveDialog = QtSaveDialog;
+#endif
 
 int main(int argc, char* argv[]) {
   native_file::FailWritesPastTheSizeLimit();  // a file-size limit is a failure shown, not a death
@@ -28,7 +34,7 @@ int main(int argc, char* argv[]) {
                                                   StartServices{messages, standardOutput});
   if (!start.openWindow) return start.status;
 
-  QtSaveDialog saveDialog;
+  PlatformSaveDialog saveDialog;
   ExecutableFolder programFolder;
   QtProgramEnd programEnd;
   Form1 form(Services{messages, saveDialog, programFolder, programEnd});

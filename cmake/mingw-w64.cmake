@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the posix thread
 # model, for std::thread). Programs are linked statically, so they need no
-# DLL of the compiler, and run under Wine through cmake/wine-run.sh: ctest
-# runs the Windows tests on Linux.
+# DLL of the compiler, unless TARNWICK_MINGW_SHARED_RUNTIME is set (by
+# mingw-w64-shared.cmake); they run under Wine through cmake/wine-run.sh:
+# ctest runs the Windows tests on Linux.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,7 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+if(NOT TARNWICK_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+endif()
 
 # Each build folder has a Wine prefix of its own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh

@@ -79,8 +79,11 @@ EOF
     -DFEATURE_opengl=ON
     -DINPUT_opengl=desktop
   )
+  # Raise the recipe's number when what lands in the folder changes
+  # otherwise (the notices collected below, say): that, too, is a new build.
+  local recipe=2
   local hash
-  hash=$(printf '%s\n' "$deb_version" "$($gxx --version | head -n 1)" "$toolchain" "${options[@]}" |
+  hash=$(printf '%s\n' "$recipe" "$deb_version" "$($gxx --version | head -n 1)" "$toolchain" "${options[@]}" |
     sha256sum | cut -c 1-12)
   QT_WINDOWS=$cache/qt6-windows-$qt_version-$hash
   [ -f "$QT_WINDOWS/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return 0
@@ -150,7 +153,8 @@ EOF
     mkdir -p "$notices/3rdparty/$lib"
     cp "$attribution" "$notices/3rdparty/$lib/"
     find "$(dirname "$attribution")" -maxdepth 1 -type f \
-      \( -iname 'LICENSE*' -o -iname 'COPYING*' -o -iname 'NOTICE*' -o -iname '*.LICENSE' \) \
+      \( -iname 'LICENSE*' -o -iname 'LICENCE*' -o -iname 'COPYING*' -o -iname 'NOTICE*' \
+      -o -iname '*.LICENSE' \) \
       -exec cp {} "$notices/3rdparty/$lib/" \;
   done
   {

@@ -35,6 +35,14 @@ const window_texts::FontChoice& WindowFont() {
   static const window_texts::FontChoice choice = [] {
     const QStringList installed = QFontDatabase::families();
     for (const window_texts::FontChoice& c : window_texts::kFontChoices) {
+#ifdef Q_OS_WIN
+      // Windows has MS Sans Serif only as a bitmap font, which does not
+      // scale: its TrueType form, Microsoft Sans Serif, comes first there.
+      if (std::string_view(c.family) == "MS Sans Serif" &&
+          installed.contains(QStringLiteral("Microsoft Sans Serif"), Qt::CaseInsensitive)) {
+        continue;
+      }
+#endif
       if (installed.contains(QString::fromLatin1(c.family), Qt::CaseInsensitive)) return c;
     }
     return window_texts::kFontChoices[std::size(window_texts::kFontChoices) - 1];

@@ -1,0 +1,172 @@
+"""Drives the Windows program under Wine in its own X server, as a person would.
+
+Builds on tests/end_to_end/harness.py: Wine shows each top-level window as an
+X window of the same title, so the same xdotool steps find, focus and click
+it. What differs is how a message is read: the accessibility bus does not
+reach into Wine, so the test presses Ctrl+C on the message box, which copies
+its text as on Windows, and reads the clipboard from X with xclip.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
+
+import harness  # noqa: E402
+
+TIMEOUT = 60.0
+SEPARATOR = "---------------------------"
+
+
+def windows_path(path):
+    """The path under which Wine's programs see the Linux path `path`."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Wine:
+    """A Wine prefix of its own, its server kept running while the tests use it."""
+
+    def __init__(self, server, prefix=None):
+        self.server = server
+        self.own_prefix = prefix is None
+        self.prefix = prefix or tempfile.mkdtemp(prefix="wine-prefix-")
+        self.environment = {
+            **server.env(),
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No .NET or Gecko installer, and no Linux menu entries made
+            # from the installer's shortcuts.
+            "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d",
+        }
+        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+            subprocess.run(["wineboot", "--init"], env=self.env_without_display(), check=True,
+                           timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wait_idle()
+        # Persistent: every program of the tests starts without a new server.
+        # (It says so with status 2 when one is running already.)
+        subprocess.run(["wineserver", "--persistent"], env=self.environment, timeout=TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The prefix's services start with its first program, and live on.
+        self.run("cmd", "/c", "exit")
+
+    def env(self):
+        return dict(self.environment)
+
+    def env_without_display(self):
+        env = self.env()
+        env.pop("DISPLAY", None)
+        return env
+
+    def run(self, *command, check=True):
+        """Runs a Windows command to its end and returns what it printed."""
+        result = subprocess.run(["wine", *command], env=self.env_without_display(),
+                                capture_output=True, timeout=TIMEOUT)
+        if check and result.returncode != 0:
+            raise RuntimeError("wine %s failed (%d): %s" % (" ".join(command), result.returncode,
+                                                            result.stderr.decode(errors="replace")))
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def linux_path(self, path):
+        result = subprocess.run(["winepath", "-u", path], env=self.env_without_display(),
+                                capture_output=True, text=True, check=True, timeout=TIMEOUT)
+        return result.stdout.strip()
+
+    def expand(self, variable):
+        """The value of a Windows environment variable such as LOCALAPPDATA."""
+        return self.run("cmd", "/c", "echo %" + variable + "%").strip()
+
+    def wait_idle(self):
+        """Waits until every Windows process of the prefix has ended."""
+        subprocess.run(["wineserver", "--wait"], env=self.environment, timeout=300)
+
+    def registry_value(self, key, name=None):
+        """The data of a registry value, or None when it is missing."""
+        command = ["reg", "query", key] + (["/ve"] if name is None else ["/v", name])
+        result = subprocess.run(["wine", *command], env=self.env_without_display(),
+                                capture_output=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            return None
+        for line in result.stdout.decode("utf-8", errors="replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                return parts[2] if len(parts) == 3 else ""
+        return None
+
+    def stop(self):
+        subprocess.run(["wineserver", "--kill"], env=self.environment, timeout=TIMEOUT)
+        if self.own_prefix:
+            shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+class ProgramFolder(harness.ProgramFolder):
+    """A temporary folder holding a copy of the unzipped package's Tarnwick/."""
+
+    def __init__(self, package, name="tarnwick-"):  # pylint: disable=super-init-not-called
+        self.base = tempfile.mkdtemp(prefix=name)
+        self.path = os.path.join(self.base, "Tarnwick")
+        shutil.copytree(package, self.path)
+        self.program = os.path.join(self.path, "tarnwick.exe")
+
+    def remove(self):
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
+class Run(harness.Run):
+    """One run of tarnwick.exe under `wine`."""
+
+    def __init__(self, wine, program):  # pylint: disable=super-init-not-called
+        self.wine = wine
+        self.server = wine.server
+        # Output into a file, not a pipe: Wine's own services, started by a
+        # program, would hold a pipe open after the program has ended.
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["wine", program], env=wine.env(), cwd="/",
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = None
+        self.output = ""
+
+    def read_message(self):
+        """Waits for the "Tarnwick" message box and returns its text, read
+        through the clipboard as a Windows user would copy it."""
+        box = self.server.find_window("Tarnwick", timeout=TIMEOUT)
+        self.focus(box)
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"],
+                       env=self.server.env(), check=True, timeout=TIMEOUT)
+        self.key("ctrl+c")
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                    env=self.server.env(), capture_output=True, timeout=TIMEOUT)
+            text = result.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+            if text.startswith(SEPARATOR):
+                # ---, caption, ---, text, ---, buttons, ---
+                parts = [part.strip("\n") for part in text.split(SEPARATOR)]
+                if len(parts) >= 3 and parts[1] != "Tarnwick":
+                    raise AssertionError("message box captioned %r" % parts[1])
+                return parts[2]
+            time.sleep(0.05)
+        raise TimeoutError("the message box's text did not reach the clipboard")
+
+    def save_dialog(self):
+        """Waits for the common Save dialog and returns its window."""
+        dialog = self.server.find_window("Save As", timeout=TIMEOUT)
+        self.focus(dialog)
+        return dialog
+
+    def wait(self, timeout=TIMEOUT):
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError("the program did not end: %s" % self.read_log())
+        self.output = self.read_log()
+        return self.process.returncode
+
+    def read_log(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
