@@ -3,7 +3,8 @@
 ; program writes MySettings.dat and MySettings.bas beside itself. /S installs
 ; silently. Defined by scripts/package-windows.sh: VERSION, STAGE (the folder
 ; to install), LISTS (the folder of the uninstall lists), OUTFILE, ICON.
-Unicode true
+; 64-bit, as the program: it also runs where Wine has no 32-bit part.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

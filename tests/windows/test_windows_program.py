@@ -40,11 +40,13 @@ def written_to(path):
 
 
 class WineTestCase(unittest.TestCase):
+    persistent = True
+
     @classmethod
     def setUpClass(cls):
         cls.server = wh.harness.XServer()
         try:
-            cls.wine = wh.Wine(cls.server)
+            cls.wine = wh.Wine(cls.server, persistent=cls.persistent)
         except BaseException:
             cls.server.stop()
             raise
@@ -223,6 +225,8 @@ class ZipPackageTest(WineTestCase):
 @unittest.skipUnless(SETUP, "no installer given")
 class InstallerTest(WineTestCase):
     """The silent installer into a new prefix: run, install again, uninstall."""
+
+    persistent = False
 
     def installed(self, name=""):
         return os.path.join(self.folder, name)

@@ -28,11 +28,14 @@ def windows_path(path):
 
 
 class Wine:
-    """A Wine prefix of its own, its server kept running while the tests use it."""
+    """A Wine prefix of its own. A persistent one keeps its server running
+    while the tests use it, so that programs start faster; otherwise the
+    server ends with the prefix's last program, which is how wait_idle knows."""
 
-    def __init__(self, server, prefix=None):
+    def __init__(self, server, prefix=None, persistent=True):
         self.server = server
         self.own_prefix = prefix is None
+        self.persistent = False
         self.prefix = prefix or tempfile.mkdtemp(prefix="wine-prefix-")
         self.environment = {
             **server.env(),
@@ -47,12 +50,13 @@ class Wine:
             subprocess.run(["wineboot", "--init"], env=self.env_without_display(), check=True,
                            timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.wait_idle()
-        # Persistent: every program of the tests starts without a new server.
-        # (It says so with status 2 when one is running already.)
-        subprocess.run(["wineserver", "--persistent"], env=self.environment, timeout=TIMEOUT,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The prefix's services start with its first program, and live on.
-        self.run("cmd", "/c", "exit")
+        self.persistent = persistent
+        if persistent:
+            # (It says so with status 2 when one is running already.)
+            subprocess.run(["wineserver", "--persistent"], env=self.environment,
+                           timeout=TIMEOUT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The prefix's services start with its first program, and live on.
+            self.run("cmd", "/c", "exit")
 
     def env(self):
         return dict(self.environment)
@@ -62,39 +66,55 @@ class Wine:
         env.pop("DISPLAY", None)
         return env
 
+    def call(self, *command):
+        """Runs `command` (wine, winepath...) to its end: its status and output.
+
+        The output goes through files, not pipes: Wine's services, started by
+        the first program of a prefix, would keep a pipe open after it ended.
+        """
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.run(list(command), env=self.env_without_display(), stdout=out,
+                                     stderr=err, stdin=subprocess.DEVNULL, timeout=TIMEOUT)
+            out.seek(0)
+            err.seek(0)
+            return (process.returncode, out.read().decode("utf-8", errors="replace"),
+                    err.read().decode("utf-8", errors="replace"))
+
     def run(self, *command, check=True):
         """Runs a Windows command to its end and returns what it printed."""
-        result = subprocess.run(["wine", *command], env=self.env_without_display(),
-                                capture_output=True, timeout=TIMEOUT)
-        if check and result.returncode != 0:
-            raise RuntimeError("wine %s failed (%d): %s" % (" ".join(command), result.returncode,
-                                                            result.stderr.decode(errors="replace")))
-        return result.stdout.decode("utf-8", errors="replace")
+        status, output, errors = self.call("wine", *command)
+        if check and status != 0:
+            raise RuntimeError("wine %s failed (%d): %s" % (" ".join(command), status, errors))
+        return output
 
     def linux_path(self, path):
-        result = subprocess.run(["winepath", "-u", path], env=self.env_without_display(),
-                                capture_output=True, text=True, check=True, timeout=TIMEOUT)
-        return result.stdout.strip()
+        status, output, errors = self.call("winepath", "-u", path)
+        if status != 0:
+            raise RuntimeError("winepath %s failed: %s" % (path, errors))
+        return output.strip()
 
     def expand(self, variable):
         """The value of a Windows environment variable such as LOCALAPPDATA."""
         return self.run("cmd", "/c", "echo %" + variable + "%").strip()
 
     def wait_idle(self):
-        """Waits until every Windows process of the prefix has ended."""
+        """Waits until every Windows process of the prefix has ended (such as
+        an uninstaller that goes on from a copy of itself)."""
+        if self.persistent:
+            raise RuntimeError("a persistent Wine server never becomes idle")
         subprocess.run(["wineserver", "--wait"], env=self.environment, timeout=300)
 
     def registry_value(self, key, name=None):
         """The data of a registry value, or None when it is missing."""
         command = ["reg", "query", key] + (["/ve"] if name is None else ["/v", name])
-        result = subprocess.run(["wine", *command], env=self.env_without_display(),
-                                capture_output=True, timeout=TIMEOUT)
-        if result.returncode != 0:
+        status, output, _ = self.call("wine", *command)
+        if status != 0:
             return None
-        for line in result.stdout.decode("utf-8", errors="replace").splitlines():
+        for line in output.splitlines():
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
-                return parts[2] if len(parts) == 3 else ""
+                data = parts[2] if len(parts) == 3 else ""
+                return None if data == "(value not set)" else data
         return None
 
     def stop(self):
@@ -170,3 +190,7 @@ class Run(harness.Run):
     def read_log(self):
         self.log.seek(0)
         return self.log.read().decode(errors="replace")
+
+    def kill(self):
+        super().kill()
+        self.log.close()
