@@ -45,7 +45,10 @@ void WindowsSaveDialog::ShowSave() {
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = parent_ ? reinterpret_cast<HWND>(parent_->window()->winId()) : nullptr;
+  // Qt hands the window's handle out as an integer.
+  dialog.hwndOwner = parent_ ? reinterpret_cast<HWND>(  // NOLINT(performance-no-int-to-ptr)
+                                   parent_->window()->winId())
+                             : nullptr;
   dialog.lpstrFilter = types.c_str();
   dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
   dialog.lpstrFile = name.data();

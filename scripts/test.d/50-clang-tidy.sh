@@ -42,5 +42,9 @@ if [ -f "$ROOT/build-windows/compile_commands.json" ]; then
   done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
              sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
   our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
+  # The window and the program as built for Windows (their own branches and
+  # the common Save dialog), when the Windows program stage has built them.
+  our_sources "$ROOT/build-windows-program" | grep -E "^$ROOT/(settings_window|app)/" |
+    tidy "$ROOT/build-windows-program" "${windows_includes[@]}"
 fi
 echo "clang-tidy: no findings"

@@ -90,11 +90,15 @@ class ZipPackageTest(WineTestCase):
         return folder
 
     def save_as(self, run, path):
-        """Ctrl+S, then `path` typed into the common dialog's name field."""
+        """Ctrl+S, then `path` typed (or, beyond ASCII, pasted) into the common
+        dialog's name field."""
         run.key("ctrl+s")
         run.save_dialog()
         run.key("ctrl+a")  # the field holds the name chosen last, all selected
-        run.type(path)
+        if path.isascii():
+            run.type(path)
+        else:
+            run.paste(path)
         run.key("Return")
 
     def test_the_package_holds_the_program_its_dlls_and_licences(self):

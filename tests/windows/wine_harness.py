@@ -172,6 +172,15 @@ class Run(harness.Run):
             time.sleep(0.05)
         raise TimeoutError("the message box's text did not reach the clipboard")
 
+    def paste(self, text):
+        """Puts `text` on the clipboard from X and pastes it with Ctrl+V. xdotool
+        types a character that the keyboard map lacks by remapping a key for a
+        moment, which Wine may read before or after the change: beyond ASCII,
+        a person's paste is the sure way in."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=self.server.env(), check=True, timeout=TIMEOUT)
+        self.key("ctrl+v")
+
     def save_dialog(self):
         """Waits for the common Save dialog and returns its window."""
         dialog = self.server.find_window("Save As", timeout=TIMEOUT)
