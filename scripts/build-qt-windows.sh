@@ -50,7 +50,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
   )
-  # Only the modules the program and its tests use; the third-party
+  # Only the modules the program and its tests use (Test for the window
+  # tests; FreeType for their offscreen platform); the third-party
   # libraries come from Qt's own copies, so nothing else needs to be built
   # for Windows. Debian's source lacks the Wacom tablet headers, and the
   # Windows platform plugin of Qt 6.4 does not build without OpenGL.
@@ -78,6 +79,14 @@ EOF
     -DFEATURE_tabletevent=OFF
     -DFEATURE_opengl=ON
     -DINPUT_opengl=desktop
+    # Neither the Direct2D platform plugin (a second copy of the Windows
+    # one) nor the image plugins nor Markdown: the program uses none.
+    -DFEATURE_direct2d=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_gif=OFF
+    -DFEATURE_ico=OFF
+    -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
   )
   # Raise the recipe's number when what lands in the folder changes
   # otherwise (the notices collected below, say): that, too, is a new build.

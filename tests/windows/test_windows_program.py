@@ -117,6 +117,23 @@ class ZipPackageTest(WineTestCase):
                         "Qt/3rdparty/zlib/LICENSE", "Qt/3rdparty/pcre2/LICENCE"):
             self.assertIn("Tarnwick/licenses/" + licence, names)
 
+    def test_the_program_is_a_windows_gui_program_with_its_resources(self):
+        with zipfile.ZipFile(ZIP) as archive:
+            program = archive.read("Tarnwick/tarnwick.exe")
+        pe = int.from_bytes(program[0x3C:0x40], "little")
+        self.assertEqual(program[pe:pe + 4], b"PE\0\0")
+        optional = pe + 24
+        self.assertEqual(int.from_bytes(program[optional:optional + 2], "little"), 0x20B)  # PE32+
+        subsystem = int.from_bytes(program[optional + 68:optional + 70], "little")
+        self.assertEqual(subsystem, 2)  # IMAGE_SUBSYSTEM_WINDOWS_GUI: no console window
+        # The manifest is kept as its own text; the version strings in UTF-16.
+        for text in (b'level="asInvoker"', b"<dpiAwareness", b">PerMonitorV2<",
+                     b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'):
+            self.assertIn(text, program)
+        for name, value in (("ProductName", "Tarnwick"), ("OriginalFilename", "tarnwick.exe")):
+            self.assertIn((name + "\0").encode("utf-16-le"), program)
+            self.assertIn((value + "\0").encode("utf-16-le"), program)
+
     def test_clicks_and_picks_then_write_macro(self):
         run = self.start(self.folder.program)
         run.wait_for_window()
