@@ -18,39 +18,14 @@ build=$ROOT/build-windows-program
 )
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 mingw=x86_64-w64-mingw32
-runtime_dir=$(dirname "$($mingw-g++-posix -print-file-name=libstdc++-6.dll)")
 
 stage=$build/package
 folder=$stage/Tarnwick
 rm -rf "$stage"
-mkdir -p "$folder/platforms" "$folder/styles" "$folder/licenses"
+mkdir -p "$folder/licenses"
 
-# The program and the plugins Qt loads for it: the Windows platform and the
-# native style. Every DLL they import that Windows does not have comes from
-# Qt or the MinGW runtime, found by following the imports.
-$mingw-strip -o "$folder/tarnwick.exe" "$build/app/tarnwick.exe"
-# Without their symbols: the package carries no debugging information.
-$mingw-strip --strip-unneeded -o "$folder/platforms/qwindows.dll" \
-  "$QT_WINDOWS/plugins/platforms/qwindows.dll"
-$mingw-strip --strip-unneeded -o "$folder/styles/qwindowsvistastyle.dll" \
-  "$QT_WINDOWS/plugins/styles/qwindowsvistastyle.dll"
-dll_sources=("$QT_WINDOWS/bin" "$runtime_dir" "/usr/$mingw/lib")
-deploy_imports() {
-  local file=$1 dll source
-  for dll in $($mingw-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
-    [ -e "$folder/$dll" ] && continue
-    for source in "${dll_sources[@]}"; do
-      if [ -f "$source/$dll" ]; then
-        $mingw-strip --strip-unneeded -o "$folder/$dll" "$source/$dll"
-        deploy_imports "$folder/$dll"
-        break
-      fi
-    done
-  done
-}
-for file in "$folder/tarnwick.exe" "$folder"/platforms/*.dll "$folder"/styles/*.dll; do
-  deploy_imports "$file"
-done
+source "$ROOT/scripts/windows-deploy.sh"
+deploy_windows_program "$build/app/tarnwick.exe" "$folder"
 
 # Licences: the program's own, Qt's LGPL (which builds on the GPL) with the
 # notices of the libraries built into Qt's DLLs, and the MinGW runtime's.
