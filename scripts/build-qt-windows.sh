@@ -79,14 +79,6 @@ EOF
     -DFEATURE_tabletevent=OFF
     -DFEATURE_opengl=ON
     -DINPUT_opengl=desktop
-    # Neither the Direct2D platform plugin (a second copy of the Windows
-    # one) nor the image plugins nor Markdown: the program uses none.
-    -DFEATURE_direct2d=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
-    -DFEATURE_ico=OFF
-    -DFEATURE_textmarkdownreader=OFF
-    -DFEATURE_textmarkdownwriter=OFF
   )
   # Raise the recipe's number when what lands in the folder changes
   # otherwise (the notices collected below, say): that, too, is a new build.

@@ -36,7 +36,7 @@ for licence in LGPL-3.0-only.txt GPL-3.0-only.txt; do
 done
 cp "$QT_WINDOWS/licenses/debian-copyright.txt" "$folder/licenses/Qt/copyright.txt"
 # The third-party code compiled into Qt6Core, Qt6Gui and Qt6Widgets.
-for lib in zlib libpng harfbuzz-ng freetype pcre2 double-conversion tinycbor easing sha1 md4 md5 \
+for lib in zlib libpng harfbuzz-ng freetype pcre2 double-conversion md4c tinycbor easing sha1 md4 md5 \
   sha3 rfc6234 blake2 icc; do
   if [ -d "$QT_WINDOWS/licenses/3rdparty/$lib" ]; then
     cp -r "$QT_WINDOWS/licenses/3rdparty/$lib" "$folder/licenses/Qt/3rdparty/"
