@@ -18,6 +18,7 @@
 #include "fuzz/settings_bytes.h"
 #include "macro_writer/write_macro.h"
 #include "settings_window/macro_settings.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
 
@@ -45,20 +46,6 @@ MacroSettings Normalised(const MacroSettings& settings) {
     if (combo.list.Resolve(index) < 0) out.*combo.member = INT16_MIN;
   }
   return out;
-}
-
-class TextSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    bytes.append(first).append(second).append("\r\n");
-  }
-  std::string bytes;
-};
-
-std::string Write(const MacroSettings& settings) {
-  TextSink sink;
-  WriteMacro(settings, sink);
-  return sink.bytes;
 }
 
 [[noreturn]] void Fail(const std::string& what, std::size_t lineNumber = 0,
@@ -272,9 +259,9 @@ void CheckMacro(const MacroSettings& settings, const std::string& macro) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const MacroSettings settings = FromBytes(data, size);
-  const std::string macro = Write(settings);
+  const std::string macro = MacroBytes(settings);
   CheckMacro(settings, macro);
-  if (Write(Normalised(settings)) != macro) {
+  if (MacroBytes(Normalised(settings)) != macro) {
     Fail("a box other than 1 or an index outside its list changed the macro");
   }
   return 0;

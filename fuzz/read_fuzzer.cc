@@ -20,16 +20,9 @@
 #include "macro_writer/read_macro.h"
 #include "macro_writer/write_macro.h"
 #include "settings_window/window_can_hold.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
-
-class TextSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    bytes.append(first).append(second).append("\r\n");
-  }
-  std::string bytes;
-};
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "reader invariant broken: %s\n", what);
@@ -47,10 +40,9 @@ void Check(std::string_view bytes) {
       Fail("a refusal of a file with bytes at no line");
     return;
   }
-  TextSink written;
-  WriteMacro(reading.settings, written);
-  if (written.bytes != bytes) Fail("an accepted macro writes back to other bytes");
-  const MacroReading again = ReadMacro(written.bytes);
+  const std::string written = MacroBytes(reading.settings);
+  if (written != bytes) Fail("an accepted macro writes back to other bytes");
+  const MacroReading again = ReadMacro(written);
   if (!again.ok() || !(again.settings == reading.settings)) Fail("a written macro reads otherwise");
   if (const auto refusal = CheckWindowCanHold(reading); refusal && refusal->reason.empty()) {
     Fail("a refusal of the window without a reason");
@@ -62,10 +54,8 @@ constexpr std::size_t kMostEdits = 8;
 
 /// The macro of the record in `data`, damaged by its first edits after it.
 std::string DamagedMacro(const std::uint8_t* data, std::size_t size) {
-  TextSink sink;
-  WriteMacro(settings_bytes::FromBytes(data, size), sink);
   std::size_t at = 2 * settings_bytes::kMemberCount;
-  std::string macro = std::move(sink.bytes);
+  std::string macro = MacroBytes(settings_bytes::FromBytes(data, size));
   const std::size_t lastEdit = at + 4 * kMostEdits;
   for (; at + 4 <= size && at < lastEdit && !macro.empty(); at += 4) {
     const std::size_t where = (data[at + 1] | data[at + 2] << 8) % macro.size();

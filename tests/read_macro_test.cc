@@ -14,22 +14,9 @@
 #include "macro_writer/write_macro.h"
 #include "settings_window/control_table.h"
 #include "tests/support/golden.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
-
-class TextSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    bytes.append(first).append(second).append("\r\n");
-  }
-  std::string bytes;
-};
-
-std::string Write(const MacroSettings& settings) {
-  TextSink sink;
-  WriteMacro(settings, sink);
-  return sink.bytes;
-}
 
 bool IsBox(const ControlSpec& c) {
   return c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton;
@@ -91,7 +78,7 @@ TEST(ReadMacro, EveryCheckedInMacroReadsBackAndWritesTheSameBytes) {
     const std::string macro = ReadGolden(name);
     const MacroReading reading = ReadMacro(macro);
     ASSERT_TRUE(reading.ok()) << reading.failure->Text();
-    EXPECT_TRUE(SameBytes(macro, Write(reading.settings)));
+    EXPECT_TRUE(SameBytes(macro, MacroBytes(reading.settings)));
     ++files;
   }
   EXPECT_GE(files, 7);
@@ -181,12 +168,12 @@ TEST(ReadMacroProperty, ReadingWhatWasWrittenGivesTheCanonicalFormAndWritesTheSa
   std::mt19937 random(20261222);
   for (int round = 0; round < 5000; ++round) {
     const MacroSettings s = RandomRecord(random);
-    const std::string macro = Write(s);
+    const std::string macro = MacroBytes(s);
     const MacroReading reading = ReadMacro(macro);
     ASSERT_TRUE(reading.ok()) << "round " << round << ": " << reading.failure->Text();
     ASSERT_EQ(reading.settings, Canonical(s)) << "round " << round << "\n wrote " << Describe(s)
                                               << "\n read  " << Describe(reading.settings);
-    ASSERT_EQ(Write(reading.settings), macro) << "round " << round;
+    ASSERT_EQ(MacroBytes(reading.settings), macro) << "round " << round;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "settings_window/window_can_hold.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
+#include "tests/support/macro_bytes.h"
 #include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,20 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using native_file::SmallFileResult;
-
-class TextSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    bytes.append(first).append(second).append("\r\n");
-  }
-  std::string bytes;
-};
-
-std::string Write(const MacroSettings& settings) {
-  TextSink sink;
-  WriteMacro(settings, sink);
-  return sink.bytes;
-}
 
 constexpr std::size_t kLimit = std::size_t{64} * 1024;
 
@@ -173,7 +160,7 @@ class WindowCanHold : public ::testing::TestWithParam<HoldCase> {};
 TEST_P(WindowCanHold, RefusesWhatTheWindowCannotShowAtItsLine) {
   MacroSettings s;
   GetParam().change(s);
-  const MacroReading reading = ReadMacro(Write(s));
+  const MacroReading reading = ReadMacro(MacroBytes(s));
   ASSERT_TRUE(reading.ok()) << reading.failure->Text();
   const std::optional<MacroReadFailure> refusal = CheckWindowCanHold(reading);
   if (std::string(GetParam().reason).empty()) {
@@ -219,7 +206,7 @@ class EarlierMacroTest : public ::testing::Test {
 TEST_F(EarlierMacroTest, GivesTheChoicesOfAMacroTheWindowCanHold) {
   MacroSettings s;
   s.chkFill = 0, s.chkPViews = 1, s.chkView3 = 1, s.cboHilight = 4, s.cboFenceMode = 2;
-  const EarlierMacro earlier = ReadEarlierMacro(Saved("m.bas", Write(s)));
+  const EarlierMacro earlier = ReadEarlierMacro(Saved("m.bas", MacroBytes(s)));
   ASSERT_TRUE(earlier.choices) << earlier.failure;
   MacroSettings expected = s;
   expected.cboSnap = 1, expected.cboMeas = 0;  // the items shown at start
@@ -262,7 +249,7 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
        "Cannot start from \"" + folder.File("lokc.bas") +
            "\", which is not a macro that Tarnwick writes: line 121: found ' MbeSendCommand "
            "\"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"},
-      {"disabled_box_checked", Saved("node.bas", Write(textNode)),
+      {"disabled_box_checked", Saved("node.bas", MacroBytes(textNode)),
        "Cannot start from \"" + folder.File("node.bas") +
            "\", whose choices the window cannot show: line 134: the box \"Text Node\" "
            "(chkTxtNodelk) is checked, but the window keeps it disabled and clear"},
@@ -336,7 +323,7 @@ TEST_F(StartArguments, AMacroOpensTheWindowWithItsChoicesAndPath) {
   MacroSettings s;
   s.chkAxis = 1, s.cboSnap = 3;
   const std::string path = folder.File("earlier \xC3\xA9.bas");
-  WriteFileBytes(path, Write(s));
+  WriteFileBytes(path, MacroBytes(s));
   const StartRequest start = Start({path});
   EXPECT_TRUE(start.openWindow);
   ASSERT_TRUE(start.choices);

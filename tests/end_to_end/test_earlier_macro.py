@@ -20,14 +20,8 @@ import harness
 
 PROGRAM = os.environ["TARNWICK_PROGRAM"]
 RANDOM_MACRO = os.environ["TARNWICK_RANDOM_MACRO"]
-GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
 
 HEADER_RULE = "'" + "=" * 78
-
-
-def golden(name):
-    with open(os.path.join(GOLDEN, name), "rb") as f:
-        return f.read()
 
 
 def read(path):
@@ -38,14 +32,6 @@ def read(path):
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
-
-
-def first_difference(expected, actual):
-    want, got = expected.split(b"\n"), actual.split(b"\n")
-    for number, (a, b) in enumerate(zip(want, got), start=1):
-        if a != b:
-            return "line %d: expected %r, got %r" % (number, a, b)
-    return "expected %d lines, got %d" % (len(want), len(got))
 
 
 class EarlierMacroTest(unittest.TestCase):
@@ -80,7 +66,7 @@ class EarlierMacroTest(unittest.TestCase):
 
     def assertSameBytes(self, expected, actual):
         if expected != actual:
-            self.fail(first_difference(expected, actual))
+            self.fail(harness.first_difference(expected, actual))
 
     def random_macro(self, seed, name):
         path = os.path.join(self.macros, name)
@@ -108,7 +94,7 @@ class EarlierMacroTest(unittest.TestCase):
 
     def test_save_as_opens_on_the_given_file_to_write_the_edited_macro_back(self):
         given = os.path.join(self.macros, "earlier.bas")
-        write(given, golden("initial.bas"))
+        write(given, harness.golden("initial.bas"))
         folder = self.new_folder()
         with self.running(folder, given) as run:
             run.wait_for_window()
@@ -125,7 +111,7 @@ class EarlierMacroTest(unittest.TestCase):
             self.assertEqual(run.wait(), 0, run.output)
         self.assertEqual(question.text, "Replace existing file?")
         self.assertEqual(written.text, "Macro has been written to " + given)
-        expected = golden("initial.bas").replace(b" ViewAttribsOnOff 1,1,0\r\n",
+        expected = harness.golden("initial.bas").replace(b" ViewAttribsOnOff 1,1,0\r\n",
                                                  b" ViewAttribsOnOff 1,1,1\r\n")
         self.assertSameBytes(expected, read(given))
         self.assertFalse(os.path.exists(folder.file("MySettings.bas")))
@@ -145,8 +131,8 @@ class EarlierMacroTest(unittest.TestCase):
         self.assertEqual(os.listdir(folder.path), ["tarnwick"], "the work file was touched")
 
     def test_files_that_cannot_be_started_from_are_refused_before_the_window(self):
-        damaged = golden("initial.bas").replace(b'"LOCK "', b'"LOKC "', 1)
-        oversized = golden("initial.bas") + b" " * (64 * 1024)
+        damaged = harness.golden("initial.bas").replace(b'"LOCK "', b'"LOKC "', 1)
+        oversized = harness.golden("initial.bas") + b" " * (64 * 1024)
 
         def saved(name, data):
             path = os.path.join(self.macros, name)
@@ -167,15 +153,15 @@ class EarlierMacroTest(unittest.TestCase):
             ("a damaged line", saved("lokc.bas", damaged),
              "which is not a macro that Tarnwick writes: line 121: found "
              "' MbeSendCommand \"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"),
-            ("line feeds alone", saved("lf.bas", golden("initial.bas").replace(b"\r\n", b"\n")),
+            ("line feeds alone", saved("lf.bas", harness.golden("initial.bas").replace(b"\r\n", b"\n")),
              "which is not a macro that Tarnwick writes: line 1: the line ends in LF without CR; "
              "every line of a macro ends in CR LF"),
             ("an empty file", saved("empty.bas", b""),
              "which is not a macro that Tarnwick writes: the file is empty"),
-            ("a disabled box checked", saved("all checked.bas", golden("all_checked.bas")),
+            ("a disabled box checked", saved("all checked.bas", harness.golden("all_checked.bas")),
              "whose choices the window cannot show: line 142: the box \"Text Node\" "
              "(chkTxtNodelk) is checked, but the window keeps it disabled and clear"),
-            ("mode lines missing", saved("modes.bas", golden("modes_out_of_range.bas")),
+            ("mode lines missing", saved("modes.bas", harness.golden("modes_out_of_range.bas")),
              "whose choices the window cannot show: line 140: no line for \"Hilight Color\" "
              "(cboHilight), which the window cannot show: it always holds one of its items"),
         ]

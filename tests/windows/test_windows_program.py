@@ -16,23 +16,13 @@ import wine_harness as wh
 
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
-GOLDEN = os.environ["TARNWICK_GOLDEN_DIR"]
 UNUSUAL = "é ß 漢"
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 
 
-def golden(name):
-    with open(os.path.join(GOLDEN, name), "rb") as f:
-        return f.read()
-
-
-def first_difference(expected, actual):
-    want, got = expected.split(b"\n"), actual.split(b"\n")
-    for number, (a, b) in enumerate(zip(want, got), start=1):
-        if a != b:
-            return "line %d: expected %r, got %r" % (number, a, b)
-    return "expected %d lines, got %d" % (len(want), len(got))
+golden = wh.harness.golden
+first_difference = wh.harness.first_difference
 
 
 def written_to(path):
