@@ -40,6 +40,19 @@ def first_difference(expected, actual):
     return "expected %d lines, got %d" % (len(want), len(got))
 
 
+def click_and_pick(run):
+    """The clicks and picks whose macro is clicked_and_picked.bas: boxes toggled
+    by clicking at their places, combo items picked by keyboard."""
+    run.click_twips(120 + 165 + 300, 120 + 2040 + 97)   # chkFill: clear it
+    run.click_twips(120 + 120 + 200, 2760 + 240 + 97)   # chkPViews: apply to views
+    run.click_twips(120 + 600 + 105, 2760 + 480 + 162)  # chkView3: press it
+    run.click_twips(120 + 180 + 400, 3720 + 240 + 127)  # chkAccudraw: clear it
+    run.click_twips(4080 + 400, 4740 + 144)             # cboHilight
+    run.key(*["Down"] * 5)                               # Red
+    run.click_twips(1380 + 400, 4740 + 144)             # cboFenceMode
+    run.key(*["Down"] * 3)                               # Clip
+
+
 class SameBytes:
     """For a unittest.TestCase: compares whole files, naming the first line
     that differs."""

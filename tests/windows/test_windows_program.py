@@ -127,14 +127,7 @@ class ZipPackageTest(WineTestCase):
     def test_clicks_and_picks_then_write_macro(self):
         run = self.start(self.folder.program)
         run.wait_for_window()
-        run.click_twips(120 + 165 + 300, 120 + 2040 + 97)   # chkFill: clear it
-        run.click_twips(120 + 120 + 200, 2760 + 240 + 97)   # chkPViews: apply to views
-        run.click_twips(120 + 600 + 105, 2760 + 480 + 162)  # chkView3: press it
-        run.click_twips(120 + 180 + 400, 3720 + 240 + 127)  # chkAccudraw: clear it
-        run.click_twips(4080 + 400, 4740 + 144)             # cboHilight
-        run.key(*["Down"] * 5)                               # Red
-        run.click_twips(1380 + 400, 4740 + 144)             # cboFenceMode
-        run.key(*["Down"] * 3)                               # Clip
+        wh.harness.click_and_pick(run)
         run.key("ctrl+w")
         self.assertEqual(run.read_message(), written_to(self.folder.file("MySettings.bas")))
         run.key("Return")
