@@ -9,9 +9,10 @@
 // WriteMacro and OneWrite are the same pair without the delivery: the work
 // file is flushed, so the bytes reach the system. ComposeMacro runs the
 // writer into a sink that only counts, which leaves the cost of building the
-// lines. All three run for the smallest macro (every mode combo box out of
-// its list, no add-in, no view lines) and the largest (every box checked,
-// the longest list items), so the time per byte of each can be compared.
+// lines; ReadMacro reads the same bytes back into the choices. All run for
+// the smallest macro (every mode combo box out of its list, no add-in, no
+// view lines) and the largest (every box checked, the longest list items),
+// so the time per byte of each can be compared.
 //
 // Timing is manual: only the writing and the delivery are on the clock, not
 // opening the work file (the window's load does that) nor closing what is
@@ -40,6 +41,7 @@
 
 #include "bench/bench_folder.h"
 #include "bench/median_reporter.h"
+#include "macro_writer/read_macro.h"
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
@@ -174,6 +176,20 @@ void ComposeMacro(benchmark::State& state, const Case& c) {
   SetCaseCounters(state, c);
 }
 
+// An earlier macro read back into its choices, for comparison with composing
+// it: the reader walks the same line slots the other way.
+void ReadMacroBack(benchmark::State& state, const Case& c) {
+  const std::string bytes = Macro(c.settings).bytes;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    MacroReading reading = ReadMacro(bytes);
+    benchmark::DoNotOptimize(reading);
+    state.SetIterationTime(Seconds(start));
+    if (!reading.ok()) state.SkipWithError("the written macro does not read back");
+  }
+  SetCaseCounters(state, c);
+}
+
 std::string Name(const char* what, const Case& c) {
   return std::string(what) + "/" + c.name;
 }
@@ -200,6 +216,7 @@ void RegisterAll() {
     Register("WriteMacro", WriteMacroFlushed, *c, 0.01, 25);
     Register("OneWrite", OneWriteFlushed, *c, 0.01, 25);
     Register("ComposeMacro", ComposeMacro, *c, 0.1, 25);
+    Register("ReadMacro", ReadMacroBack, *c, 0.1, 25);
   }
 }
 
@@ -247,6 +264,11 @@ class MacroReporter : public MedianReporter {
     for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
       PrintRatio(std::string("write into the work file, ") + c->name, Name("WriteMacro", *c),
                  Name("OneWrite", *c), "");
+    }
+    std::printf("\nReading back against composing:\n");
+    for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
+      PrintRatio(std::string("read / compose, ") + c->name, Name("ReadMacro", *c),
+                 Name("ComposeMacro", *c), "");
     }
 
     std::printf("\nGrowth, largest macro / smallest:\n");
