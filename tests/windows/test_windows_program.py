@@ -194,7 +194,7 @@ class ZipPackageTest(WineTestCase):
         second = self.start(self.folder.program)
         self.assertEqual(
             second.read_message(),
-            'Cannot open the work file "%s": another running copy of Tarnwick is using it'
+            'Cannot open the work file "%s": another program is using it'
             % wh.windows_path(self.folder.file("MySettings.dat")))
         second.key("Return")
         self.assertNotEqual(second.wait(), 0)

@@ -146,9 +146,16 @@ class Run(harness.Run):
         # program, would hold a pipe open after the program has ended.
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(["wine", program], env=wine.env(), cwd="/",
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+                                        stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
         self.window = None
-        self.output = ""
+        self.server.runs.append(self)  # reported on a timeout, killed with the server
+
+    @property
+    def output(self):
+        """Everything the program and Wine have written so far."""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
     def read_message(self):
         """Waits for the "Tarnwick" message box and returns its text, read
@@ -188,18 +195,16 @@ class Run(harness.Run):
         return dialog
 
     def wait(self, timeout=TIMEOUT):
+        """The program's exit status, once it has ended by itself."""
         try:
             self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            error = self.server.timed_out("the program did not end in %.0f s" % timeout)
             self.kill()
-            raise AssertionError("the program did not end: %s" % self.read_log())
-        self.output = self.read_log()
+            raise error from None
         return self.process.returncode
 
-    def read_log(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
-
     def kill(self):
-        super().kill()
-        self.log.close()
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
