@@ -46,8 +46,8 @@ class WineTestCase(unittest.TestCase):
         cls.wine.stop()
         cls.server.stop()
 
-    def start(self, program):
-        run = wh.Run(self.wine, program)
+    def start(self, program, args=()):
+        run = wh.Run(self.wine, program, args)
         self.addCleanup(run.kill)
         return run
 
@@ -224,6 +224,34 @@ class ZipPackageTest(WineTestCase):
         run.key("Return")
         self.assertEqual(run.wait(), 0, run.output)
         self.assertSameBytes(golden("initial.bas"), folder.read("MySettings.bas"))
+
+    def test_starts_from_an_earlier_macro_named_beyond_ascii(self):
+        given = self.folder.file("Früher %s.bas" % UNUSUAL)
+        macro = golden("clicked_and_picked.bas")
+        with open(given, "wb") as f:
+            f.write(macro)
+        run = self.start(self.folder.program, [wh.windows_path(given)])
+        run.wait_for_window()
+        run.key("ctrl+w")
+        self.assertEqual(run.read_message(), written_to(self.folder.file("MySettings.bas")))
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertSameBytes(macro, self.folder.read("MySettings.bas"))
+
+        # The common dialog opens on the given macro: Enter, then Yes, writes it back.
+        run = self.start(self.folder.program, [wh.windows_path(given)])
+        run.wait_for_window()
+        self.assertEqual(self.folder.read("MySettings.dat"), b"")
+        run.key("ctrl+s")
+        run.save_dialog()
+        run.key("Return")
+        self.assertEqual(run.read_message(), "Replace existing file?")
+        run.key("Return")
+        self.assertEqual(run.read_message(), written_to(given))
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertSameBytes(macro, self.folder.read(os.path.basename(given)))
+        self.assertSameBytes(macro, self.folder.read("MySettings.dat"))
 
 
 @unittest.skipUnless(SETUP, "no installer given")
