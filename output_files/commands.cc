@@ -76,13 +76,15 @@ std::string MacroCommands::GetSaveAsFileName() {
     if (!chosen.empty()) {
       if (HasControlCharacter(chosen)) throw std::invalid_argument("a control character");
       chosen = native_file::Absolute(chosen);
-      native_file::FileFacts facts;
-      if (!native_file::FactsAt(chosen, facts)) throw std::runtime_error("cannot be tested");
-      // Taken before the question: the file the user is asked about is the
-      // one that will be replaced, whatever is put at its name meanwhile. A
-      // link that leads nowhere is a name that exists, and is asked about.
+      // Taken before the question, in one look at the name: the file the
+      // user is asked about is the one that will be replaced, whatever is
+      // put at its name meanwhile, and a name found free is never asked
+      // about. A link that leads nowhere is a name that exists, and is asked
+      // about.
       Destination found = ChosenDestination(chosen);
-      if (facts.kind == native_file::FileKind::Missing ||
+      const bool isNew = found.rule == Destination::Rule::ChosenNew;
+      if (isNew && !found.refusal.empty()) throw std::runtime_error("cannot be tested");
+      if (isNew ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
         destination = std::move(found);
