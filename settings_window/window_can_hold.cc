@@ -32,7 +32,7 @@ std::string CaptionOf(const ControlSpec& control) {
 std::optional<std::string> CannotShow(const ControlSpec& control, const MacroSettings& settings) {
   const std::int16_t value = settings.*control.member;
   if (control.combo != nullptr) {
-    if (value >= -1 && value < static_cast<int>(control.combo->size())) return std::nullopt;
+    if (control.combo->Resolve(value) >= 0) return std::nullopt;  // an item, or the one at start
     return "no line for " + CaptionOf(control) +
            ", which the window cannot show: it always holds one of its items";
   }

@@ -14,6 +14,11 @@ void SetEveryCombo(MacroSettings& s, Pick pick) {
   }
 }
 
+/// The index one past the end of `list`, which selects none of its items.
+std::int16_t PastTheEnd(const ComboList& list) {
+  return static_cast<std::int16_t>(list.size());
+}
+
 }  // namespace
 
 MacroSettings Initial() {
@@ -48,10 +53,10 @@ MacroSettings EveryBoxGreyedPastTheLists() {
 
 MacroSettings ModesOutOfRange() {
   MacroSettings s;
-  s.cboHilight = 10;
-  s.cboFenceMode = 6;
-  s.cboMeas = 4;
-  s.cboSnap = 7;
+  s.cboHilight = PastTheEnd(combo_lists::kHilight);
+  s.cboFenceMode = PastTheEnd(combo_lists::kFenceMode);
+  s.cboMeas = PastTheEnd(combo_lists::kMeas);
+  s.cboSnap = PastTheEnd(combo_lists::kSnap);
   return s;
 }
 
