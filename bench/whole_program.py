@@ -124,6 +124,37 @@ def run_once(server, program):
     raise RuntimeError("no peak memory in " + report)
 
 
+def measure_pairs(real, bare, pairs, run_once, memory):
+    """One unmeasured pair (caches warm up), then `pairs` pairs A B, each run
+    by `run_once(program)`, which gives the start in ms and the peak in KiB.
+    Prints each pair, its peak memory named `memory`."""
+    run_once(real)
+    run_once(bare)
+    for pair in range(1, pairs + 1):
+        for program in (real, bare):
+            start, peak = run_once(program)
+            program.starts.append(start)
+            program.peaks.append(peak)
+        print("pair %2d  start %7.1f ms / %7.1f ms   %s %6d KiB / %6d KiB" %
+              (pair, real.starts[-1], bare.starts[-1], memory, real.peaks[-1], bare.peaks[-1]),
+              flush=True)
+
+
+def print_ratios(title, real, bare, memory):
+    """The medians of the ratios of each pair, start and peak memory."""
+    def ratio(a, b):
+        return statistics.median(x / y for x, y in zip(a, b))
+
+    print()
+    print(title)
+    print("%-28s %6.3fx  (%.1f ms / %.1f ms)  goal <= 1.2x" %
+          ("exec to window mapped", ratio(real.starts, bare.starts),
+           statistics.median(real.starts), statistics.median(bare.starts)))
+    print("%-28s %6.3fx  (%.1f MiB / %.1f MiB)  goal <= 1.1x" %
+          (memory, ratio(real.peaks, bare.peaks),
+           statistics.median(real.peaks) / 1024, statistics.median(bare.peaks) / 1024))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("tarnwick")
@@ -135,32 +166,14 @@ def main():
     real = Program("tarnwick", args.tarnwick)
     bare = Program("bare window", args.bare_window)
     try:
-        run_once(server, real)  # one unmeasured pair: caches and the X server warm up
-        run_once(server, bare)
-        for pair in range(1, args.pairs + 1):
-            for program in (real, bare):
-                start, peak = run_once(server, program)
-                program.starts.append(start)
-                program.peaks.append(peak)
-            print("pair %2d  start %7.1f ms / %7.1f ms   peak %6d KiB / %6d KiB" %
-                  (pair, real.starts[-1], bare.starts[-1], real.peaks[-1], bare.peaks[-1]),
-                  flush=True)
+        measure_pairs(real, bare, args.pairs, lambda program: run_once(server, program), "peak")
     finally:
         server.stop()
         real.remove()
         bare.remove()
 
-    def ratio(a, b):
-        return statistics.median(x / y for x, y in zip(a, b))
-
-    print()
-    print("Whole program / bare window, %d pairs, medians:" % args.pairs)
-    print("%-28s %6.3fx  (%.1f ms / %.1f ms)  goal <= 1.2x" %
-          ("exec to window mapped", ratio(real.starts, bare.starts),
-           statistics.median(real.starts), statistics.median(bare.starts)))
-    print("%-28s %6.3fx  (%.1f MiB / %.1f MiB)  goal <= 1.1x" %
-          ("peak resident memory", ratio(real.peaks, bare.peaks),
-           statistics.median(real.peaks) / 1024, statistics.median(bare.peaks) / 1024))
+    print_ratios("Whole program / bare window, %d pairs, medians:" % args.pairs, real, bare,
+                 "peak resident memory")
     return 0
 
 

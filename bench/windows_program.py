@@ -20,7 +20,6 @@ usage: windows_program.py TARNWICK_FOLDER BARE_FOLDER TARNWICK_ZIP BARE_ZIP [--p
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 import time
@@ -30,7 +29,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows"))
 
 import wine_harness as wh  # noqa: E402
-from whole_program import MapWatch  # noqa: E402
+from whole_program import MapWatch, measure_pairs, print_ratios  # noqa: E402
 
 
 class Program:
@@ -96,16 +95,7 @@ def main():
     bare = Program("bare window", args.bare_folder, "bare_window.exe")
     try:
         wine = wh.Wine(server)
-        run_once(wine, real)  # one unmeasured pair: Wine and the caches warm up
-        run_once(wine, bare)
-        for pair in range(1, args.pairs + 1):
-            for program in (real, bare):
-                start, peak = run_once(wine, program)
-                program.starts.append(start)
-                program.peaks.append(peak)
-            print("pair %2d  start %7.1f ms / %7.1f ms   VmHWM %6d KiB / %6d KiB" %
-                  (pair, real.starts[-1], bare.starts[-1], real.peaks[-1], bare.peaks[-1]),
-                  flush=True)
+        measure_pairs(real, bare, args.pairs, lambda program: run_once(wine, program), "VmHWM")
     finally:
         if wine is not None:
             wine.stop()
@@ -113,18 +103,9 @@ def main():
         real.remove()
         bare.remove()
 
-    def ratio(a, b):
-        return statistics.median(x / y for x, y in zip(a, b))
-
     real_zip, bare_zip = os.path.getsize(args.tarnwick_zip), os.path.getsize(args.bare_zip)
-    print()
-    print("Windows program / bare window under Wine, %d pairs, medians:" % args.pairs)
-    print("%-28s %6.3fx  (%.1f ms / %.1f ms)  goal <= 1.2x" %
-          ("exec to window mapped", ratio(real.starts, bare.starts),
-           statistics.median(real.starts), statistics.median(bare.starts)))
-    print("%-28s %6.3fx  (%.1f MiB / %.1f MiB)  goal <= 1.1x" %
-          ("peak memory (VmHWM)", ratio(real.peaks, bare.peaks),
-           statistics.median(real.peaks) / 1024, statistics.median(bare.peaks) / 1024))
+    print_ratios("Windows program / bare window under Wine, %d pairs, medians:" % args.pairs,
+                 real, bare, "peak memory (VmHWM)")
     print("%-28s %6.3fx  (%d bytes / %d bytes)  goal <= 1.1x" %
           ("zip size", real_zip / bare_zip, real_zip, bare_zip))
     return 0
