@@ -408,11 +408,15 @@ class Run:
             error = self.server.timed_out("the program did not end in %.0f s" % timeout)
             self.kill()
             raise error from None
-        self._reader.join(timeout=TIMEOUT)
+        self._output_read()
         return self.process.returncode
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
+        self._output_read()
+
+    def _output_read(self):
+        """Waits, once the program has ended, until its output is read to the end."""
         self._reader.join(timeout=TIMEOUT)

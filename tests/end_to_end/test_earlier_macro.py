@@ -34,17 +34,7 @@ def write(path, data):
         f.write(data)
 
 
-class EarlierMacroTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.XServer()
-        cls.session = accessibility.Session(cls.server)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-        cls.server.stop()
-
+class EarlierMacroTest(accessibility.SessionTestCase):
     def setUp(self):
         # The earlier macros live apart from the program's folder.
         self.macros = tempfile.mkdtemp(prefix="tarnwick-macros-")

@@ -61,17 +61,7 @@ UNUSUAL_NAMES = [
 ]
 
 
-class FaultMatrixTest(harness.SameBytes, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.XServer()
-        cls.session = accessibility.Session(cls.server)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-        cls.server.stop()
-
+class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
     def new_folder(self):
         folder = harness.ProgramFolder(PROGRAM)
         self.addCleanup(folder.remove)

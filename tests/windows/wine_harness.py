@@ -194,17 +194,5 @@ class Run(harness.Run):
         self.focus(dialog)
         return dialog
 
-    def wait(self, timeout=TIMEOUT):
-        """The program's exit status, once it has ended by itself."""
-        try:
-            self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            error = self.server.timed_out("the program did not end in %.0f s" % timeout)
-            self.kill()
-            raise error from None
-        return self.process.returncode
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
+    def _output_read(self):
+        """The output is in a file, read whole whenever it is asked for."""
