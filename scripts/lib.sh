@@ -27,8 +27,9 @@ need_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev fonts-liberation2 fonts-dejavu-core)
 
-# What the tests need besides: an X server of their own and a way to drive it;
+# What the tests need besides: an X server of their own and a way to drive it,
+# xwininfo for the window tree that a timed-out wait reports;
 # desktop-file-validate for the installed desktop entry.
-TEST_PACKAGES=(xvfb xauth xdotool python3 libx11-6 imagemagick desktop-file-utils
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 libx11-6 imagemagick desktop-file-utils
                # the accessibility bus, through which the tests read message boxes
                dbus-daemon at-spi2-core systemd)
