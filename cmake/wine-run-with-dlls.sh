@@ -4,7 +4,8 @@
 # the program built against shared Qt finds Qt and the MinGW runtime there.
 # Wine hands no QT_ variable to its programs unless it is named WINEQT_: so
 # every QT_ variable here (the window tests' platform and scale) goes in
-# under that name.
+# under that name. The prefix itself is made without any of this
+# (wine-prefix.sh).
 set -euo pipefail
 dirs=$1
 shift

@@ -19,6 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 TIMEOUT = 60.0
+WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                           "wine-prefix.sh")
 SEPARATOR = "---------------------------"
 
 
@@ -34,9 +36,10 @@ class Wine:
 
     def __init__(self, server, prefix=None, persistent=True):
         self.server = server
-        self.own_prefix = prefix is None
+        # An own prefix lives in a temporary folder, beside its lock and log.
+        self.own_folder = None if prefix else tempfile.mkdtemp(prefix="wine-prefix-")
         self.persistent = False
-        self.prefix = prefix or tempfile.mkdtemp(prefix="wine-prefix-")
+        self.prefix = prefix or os.path.join(self.own_folder, "prefix")
         self.environment = {
             **server.env(),
             "WINEPREFIX": self.prefix,
@@ -46,10 +49,9 @@ class Wine:
             # from the installer's shortcuts.
             "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d",
         }
-        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
-            subprocess.run(["wineboot", "--init"], env=self.env_without_display(), check=True,
-                           timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.wait_idle()
+        # Made (or made anew) from nothing of this environment.
+        subprocess.run([WINE_PREFIX, self.prefix], check=True, timeout=600,
+                       stdin=subprocess.DEVNULL)
         self.persistent = persistent
         if persistent:
             # (It says so with status 2 when one is running already.)
@@ -119,8 +121,8 @@ class Wine:
 
     def stop(self):
         subprocess.run(["wineserver", "--kill"], env=self.environment, timeout=TIMEOUT)
-        if self.own_prefix:
-            shutil.rmtree(self.prefix, ignore_errors=True)
+        if self.own_folder:
+            shutil.rmtree(self.own_folder, ignore_errors=True)
 
 
 class ProgramFolder(harness.ProgramFolder):

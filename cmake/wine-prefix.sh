@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# wine-prefix.sh PREFIX
+# Makes sure that the 64-bit Wine prefix PREFIX can start a program, making
+# it first when it is missing, left half made, or made by another Wine than
+# the one installed now (another version, or before 32-bit Wine came or
+# went). Runs that start together wait for each other here; whoever waited
+# finds the prefix made.
+#
+# The prefix is made from nothing of the caller's environment but the search
+# path for Linux programs and the home folder: a DLL search path (WINEPATH)
+# or any other setting of a test would be read by wineboot too, and with
+# 32-bit Wine installed, MinGW's DLL folder on WINEPATH breaks it.
+set -euo pipefail
+prefix=$(realpath -m "$1") # Wine takes only an absolute one
+limit=${TARNWICK_WINE_TIMEOUT:-600}
+
+# wine_clean COMMAND...: COMMAND in the prefix, with nothing else set.
+wine_clean() {
+  env -i PATH="$PATH" HOME="${HOME:-/root}" WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d" \
+    timeout --kill-after=10 "$limit" "$@"
+}
+
+# What the prefix was made by: the Wine version and the loaders installed
+# beside each other (the 32-bit loader, when present, starts every program).
+wine_identity() {
+  wine --version 2>/dev/null
+  local loader
+  for loader in wine wine64 wineserver; do
+    loader=$(command -v "$loader") || continue
+    ls -lL --time-style=+%s "$loader"
+  done
+  ls -lL --time-style=+%s /usr/lib/wine /usr/lib/*/wine 2>/dev/null || true
+}
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+identity=$(wine_identity)
+if [ -f "$prefix/.tarnwick-made" ] && [ "$(cat "$prefix/.tarnwick-made")" = "$identity" ]; then
+  exit 0
+fi
+rm -rf "$prefix"
+{ wine_clean wineboot --init && wine_clean wine cmd /c exit 0 && wine_clean wineserver --wait; } \
+  >"$prefix.log" 2>&1 || {
+  echo "wine-prefix: could not make the Wine prefix $prefix:" >&2
+  cat "$prefix.log" >&2
+  exit 1
+}
+printf '%s\n' "$identity" >"$prefix/.tarnwick-made"
