@@ -1,8 +1,11 @@
-# Shared by the scripts: installs Debian packages that are missing.
+# Sourced by every script: installs Debian packages that are missing, and
+# sets the parallel jobs of builds and test runs, here and nowhere else.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# TARNWICK_JOBS chooses another number than one per core.
+JOBS=${TARNWICK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS CTEST_PARALLEL_LEVEL=$JOBS
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 
@@ -30,6 +33,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 # What the tests need besides: an X server of their own and a way to drive it,
 # xwininfo for the window tree that a timed-out wait reports;
 # desktop-file-validate for the installed desktop entry.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 libx11-6 imagemagick desktop-file-utils
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 python3-pytest libx11-6 imagemagick
+               desktop-file-utils
                # the accessibility bus, through which the tests read message boxes
                dbus-daemon at-spi2-core systemd)

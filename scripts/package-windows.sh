@@ -14,7 +14,7 @@ build=$ROOT/build-windows-program
 (
   cd "$ROOT"
   cmake --preset windows-program >/dev/null
-  cmake --build --preset windows-program -j "$JOBS"
+  cmake --build --preset windows-program
 )
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 mingw=x86_64-w64-mingw32

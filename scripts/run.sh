@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program and starts it. It builds in
+# build-run/ (preset run), apart from every build that the tests use.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages "${BUILD_PACKAGES[@]}"
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-  -DTARNWICK_BENCH=OFF
-cmake --build "$ROOT/build" --target tarnwick -j "$JOBS"
-exec "$ROOT/build/app/tarnwick"
+cd "$ROOT"
+cmake --preset run
+cmake --build --preset run
+exec "$ROOT/build-run/app/tarnwick"

@@ -4,9 +4,9 @@
 # LeakSanitizer checks as it ends. What the system's libraries keep until
 # the end is named in tests/lsan.supp. Only the Windows build's tests, which
 # need its own build, are left out. The asan test preset says all of this.
-(
-  cd "$ROOT"
-  cmake --preset asan
-  cmake --build --preset asan -j "$JOBS"
-  ctest --preset asan -j "$JOBS"
-)
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+cd "$ROOT"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan

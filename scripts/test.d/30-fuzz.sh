@@ -6,14 +6,13 @@
 # An input that breaks one is kept in build-fuzz/crashes: add it to
 # fuzz/regressions (the writer's) or fuzz/read_regressions (the reader's),
 # where the ctest run below replays every case.
-need_packages clang libclang-rt-14-dev
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+need_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 FUZZ_BUILD="$ROOT/build-fuzz"
-(
-  cd "$ROOT"
-  cmake --preset fuzz
-  cmake --build --preset fuzz --target macro_fuzzer read_fuzzer write_seeds -j "$JOBS"
-  ctest --preset fuzz
-)
+cd "$ROOT"
+cmake --preset fuzz
+cmake --build --preset fuzz --target macro_fuzzer read_fuzzer write_seeds
+ctest --preset fuzz
 mkdir -p "$FUZZ_BUILD/corpus" "$FUZZ_BUILD/read_corpus" "$FUZZ_BUILD/crashes"
 "$FUZZ_BUILD/fuzz/macro_fuzzer" -max_total_time="${TARNWICK_FUZZ_SECONDS:-60}" -print_final_stats=1 \
   -artifact_prefix="$FUZZ_BUILD/crashes/" "$FUZZ_BUILD/corpus" "$FUZZ_BUILD/fuzz/seeds"

@@ -1,9 +1,8 @@
 # The core and its tests built for 64-bit Windows with mingw-w64, then run
 # under Wine without a display: the Windows rules of paths, names and files.
-need_packages g++-mingw-w64-x86-64-posix wine wine64 googletest
-(
-  cd "$ROOT"
-  cmake --preset windows
-  cmake --build --preset windows -j "$JOBS"
-  ctest --preset windows
-)
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+need_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
+cd "$ROOT"
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows

@@ -2,7 +2,9 @@
 # as each build of the earlier stages compiles it: the normal build, the
 # fuzz target and, with its own branches, the Windows build. Any finding
 # fails the stage.
-need_packages clang-tidy
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+need_packages "${BUILD_PACKAGES[@]}" clang-tidy clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix \
+  googletest
 
 # our_sources BUILD_DIR: the files outside the build folders that BUILD_DIR
 # compiles; none when it has not been configured.
@@ -21,10 +23,14 @@ tidy() {
   xargs -r -P "$JOBS" -n 1 clang-tidy -p "$build" --quiet "$@"
 }
 
-if [ ! -f "$ROOT/build/compile_commands.json" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$ROOT/build" -j "$JOBS"  # the window tests include generated files
-fi
+# Each build configured through its preset (a no-op after the earlier
+# stages); the normal one also built, since the window tests include
+# generated files.
+cd "$ROOT"
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+cmake --preset fuzz >/dev/null
+cmake --preset windows >/dev/null
 
 our_sources "$ROOT/build" | not_in_folder bench | tidy "$ROOT/build"
 # Google Benchmark's own idioms, `for (auto _ : state)` and the registering
@@ -33,18 +39,21 @@ our_sources "$ROOT/build" | in_folder bench |
   tidy "$ROOT/build" --checks=-clang-analyzer-deadcode.DeadStores,-clang-analyzer-cplusplus.NewDeleteLeaks
 our_sources "$ROOT/build-fuzz" | in_folder fuzz | tidy "$ROOT/build-fuzz"
 
-if [ -f "$ROOT/build-windows/compile_commands.json" ]; then
-  # clang does not find the C++ library of mingw-w64 by itself: give it the
-  # folders the cross compiler searches.
-  windows_includes=()
-  while read -r folder; do
-    windows_includes+=("--extra-arg=-isystem$folder")
-  done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
-             sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
-  our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
-  # The window and the program as built for Windows (their own branches and
-  # the common Save dialog), when the Windows program stage has built them.
+# clang does not find the C++ library of mingw-w64 by itself: give it the
+# folders the cross compiler searches.
+windows_includes=()
+while read -r folder; do
+  windows_includes+=("--extra-arg=-isystem$folder")
+done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
+           sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
+our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
+# The window and the program as built for Windows (their own branches and
+# the common Save dialog), when the Windows program stage has built them:
+# that build needs Qt for Windows (scripts/build-qt-windows.sh).
+if [ -f "$ROOT/build-windows-program/compile_commands.json" ]; then
   our_sources "$ROOT/build-windows-program" | grep -E "^$ROOT/(settings_window|app)/" |
     tidy "$ROOT/build-windows-program" "${windows_includes[@]}"
+else
+  echo "clang-tidy: build-windows-program/ is not configured (scripts/package-windows.sh does it); its own sources are left out"
 fi
 echo "clang-tidy: no findings"
