@@ -26,7 +26,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows_program"))
 
 import wine_harness as wh  # noqa: E402
 from whole_program import MapWatch, measure_pairs, print_ratios  # noqa: E402

@@ -53,6 +53,12 @@ def click_and_pick(run):
     run.key(*["Down"] * 3)                               # Clip
 
 
+def assert_same_bytes(expected, actual):
+    """Whole files compared byte for byte; a failure names the first line that
+    differs."""
+    assert expected == actual, first_difference(expected, actual)
+
+
 class SameBytes:
     """For a unittest.TestCase: compares whole files, naming the first line
     that differs."""

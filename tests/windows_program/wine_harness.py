@@ -181,6 +181,16 @@ class Run(harness.Run):
             time.sleep(0.05)
         raise TimeoutError("the message box's text did not reach the clipboard")
 
+    def answer(self, key="Return"):
+        """Reads the "Tarnwick" message box, answers it with `key` and waits
+        until it has gone; its text."""
+        box = self.server.find_window("Tarnwick", timeout=TIMEOUT)
+        text = self.read_message()
+        self.key(key)
+        if self.process.poll() is None:
+            self.server.wait_gone(box)
+        return text
+
     def paste(self, text):
         """Puts `text` on the clipboard from X and pastes it with Ctrl+V. xdotool
         types a character that the keyboard map lacks by remapping a key for a
