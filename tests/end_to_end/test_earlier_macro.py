@@ -11,17 +11,17 @@ stays as it was.
 
 import contextlib
 import os
+import shutil
 import subprocess
 import tempfile
-import unittest
 
-import accessibility
+import pytest
+
 import harness
+from harness import assert_same_bytes
 
 PROGRAM = os.environ["TARNWICK_PROGRAM"]
 RANDOM_MACRO = os.environ["TARNWICK_RANDOM_MACRO"]
-
-HEADER_RULE = "'" + "=" * 78
 
 
 def read(path):
@@ -34,164 +34,179 @@ def write(path, data):
         f.write(data)
 
 
-class EarlierMacroTest(accessibility.SessionTestCase):
-    def setUp(self):
-        # The earlier macros live apart from the program's folder.
-        self.macros = tempfile.mkdtemp(prefix="tarnwick-macros-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", self.macros])
+@pytest.fixture
+def macros():
+    """A folder for the earlier macros, apart from the program's folder."""
+    folder = tempfile.mkdtemp(prefix="tarnwick-macros-")
+    yield folder
+    shutil.rmtree(folder, ignore_errors=True)
 
-    def new_folder(self):
+
+@pytest.fixture
+def new_folder(cleanup):
+    def make():
         folder = harness.ProgramFolder(PROGRAM)
-        self.addCleanup(folder.remove)
+        cleanup(folder.remove)
         return folder
+    return make
 
+
+@pytest.fixture
+def running(server, session):
     @contextlib.contextmanager
-    def running(self, folder, *args):
-        run = harness.Run(self.server, folder, env=self.session.env(), args=args)
+    def start(folder, *args):
+        run = harness.Run(server, folder, env=session.env(), args=args)
         try:
             yield run
         finally:
             run.kill()
             run.process.stdout.close()
+    return start
 
-    def assertSameBytes(self, expected, actual):
-        if expected != actual:
-            self.fail(harness.first_difference(expected, actual))
 
-    def random_macro(self, seed, name):
-        path = os.path.join(self.macros, name)
-        subprocess.run([RANDOM_MACRO, str(seed), path], check=True)
-        return path
+NAMES = ["earlier.bas", "with spaces.bas", "r\u00e9sum\u00e9 \u6f22.bas", "-dash.bas"]
 
-    def test_random_macros_come_back_unchanged_from_write_macro(self):
-        names = ["earlier.bas", "with spaces.bas", "r\u00e9sum\u00e9 \u6f22.bas", "-dash.bas"]
-        for seed in range(1, 9):
-            name = names[seed % len(names)]
-            with self.subTest(seed=seed, name=name):
-                given = self.random_macro(seed, name)
-                before = read(given)
-                folder = self.new_folder()
-                with self.running(folder, given) as run:
-                    run.wait_for_window()
-                    run.key("ctrl+w")
-                    box = self.session.wait_for_message()
-                    run.answer_message()
-                    self.assertEqual(run.wait(), 0, run.output)
-                self.assertEqual(box.text, "Macro has been written to " + folder.file(
-                    "MySettings.bas"))
-                self.assertSameBytes(before, folder.read("MySettings.bas"))
-                self.assertEqual(read(given), before)
 
-    def test_save_as_opens_on_the_given_file_to_write_the_edited_macro_back(self):
-        given = os.path.join(self.macros, "earlier.bas")
-        write(given, harness.golden("initial.bas"))
-        folder = self.new_folder()
-        with self.running(folder, given) as run:
-            run.wait_for_window()
-            run.key("space")  # the first box, ACS Triad, has the focus: check it
-            run.key("ctrl+s")
-            dialog = self.server.find_window("Save As")
-            self.assertEqual(self.session.field_text("Save As", "File name:"), "earlier.bas")
-            run.focus(dialog)
-            run.key("Return")
-            question = self.session.wait_for_message()
-            run.answer_message()  # Yes, the default
-            written = self.session.wait_for_message(other_than=question)
-            run.answer_message()
-            self.assertEqual(run.wait(), 0, run.output)
-        self.assertEqual(question.text, "Replace existing file?")
-        self.assertEqual(written.text, "Macro has been written to " + given)
-        expected = harness.golden("initial.bas").replace(b" ViewAttribsOnOff 1,1,0\r\n",
-                                                 b" ViewAttribsOnOff 1,1,1\r\n")
-        self.assertSameBytes(expected, read(given))
-        self.assertFalse(os.path.exists(folder.file("MySettings.bas")))
+@pytest.mark.parametrize("seed", range(1, 9))
+def test_random_macros_come_back_unchanged_from_write_macro(seed, macros, new_folder, running,
+                                                            session):
+    name = NAMES[seed % len(NAMES)]
+    given = os.path.join(macros, name)
+    subprocess.run([RANDOM_MACRO, str(seed), given], check=True)
+    before = read(given)
+    folder = new_folder()
+    with running(folder, given) as run:
+        run.wait_for_window()
+        run.key("ctrl+w")
+        box = session.wait_for_message()
+        run.answer_message()
+        assert run.wait() == 0, run.output
+    assert box.text == "Macro has been written to " + folder.file("MySettings.bas")
+    assert_same_bytes(before, folder.read("MySettings.bas"))
+    assert read(given) == before
 
-    def refused(self, args, status, text):
+
+def test_save_as_opens_on_the_given_file_to_write_the_edited_macro_back(
+        macros, new_folder, running, server, session):
+    given = os.path.join(macros, "earlier.bas")
+    write(given, harness.golden("initial.bas"))
+    folder = new_folder()
+    with running(folder, given) as run:
+        run.wait_for_window()
+        run.key("space")  # the first box, ACS Triad, has the focus: check it
+        run.key("ctrl+s")
+        dialog = server.find_window("Save As")
+        assert session.field_text("Save As", "File name:") == "earlier.bas"
+        run.focus(dialog)
+        run.key("Return")
+        question = session.wait_for_message()
+        run.answer_message()  # Yes, the default
+        written = session.wait_for_message(other_than=question)
+        run.answer_message()
+        assert run.wait() == 0, run.output
+    assert question.text == "Replace existing file?"
+    assert written.text == "Macro has been written to " + given
+    expected = harness.golden("initial.bas").replace(b" ViewAttribsOnOff 1,1,0\r\n",
+                                                     b" ViewAttribsOnOff 1,1,1\r\n")
+    assert_same_bytes(expected, read(given))
+    assert not os.path.exists(folder.file("MySettings.bas"))
+
+
+@pytest.fixture
+def refused(new_folder, running, server, session):
+    def check(args, status, text):
         """Runs the program with `args`: one message box with `text`, no
         window, status `status`, and the program's folder as it was."""
-        folder = self.new_folder()
-        with self.running(folder, *args) as run:
-            box = self.session.wait_for_message()
-            self.assertFalse(self.server.has_window("Morvessa"))
+        folder = new_folder()
+        with running(folder, *args) as run:
+            box = session.wait_for_message()
+            assert not server.has_window("Morvessa")
             run.answer_message()
-            self.assertEqual(run.wait(), status, run.output)
-        self.assertEqual(box.caption, "Tarnwick")
-        self.assertEqual(box.text, text)
-        self.assertEqual(box.buttons, ["OK"])
-        self.assertEqual(os.listdir(folder.path), ["tarnwick"], "the work file was touched")
-
-    def test_files_that_cannot_be_started_from_are_refused_before_the_window(self):
-        damaged = harness.golden("initial.bas").replace(b'"LOCK "', b'"LOKC "', 1)
-        oversized = harness.golden("initial.bas") + b" " * (64 * 1024)
-
-        def saved(name, data):
-            path = os.path.join(self.macros, name)
-            write(path, data)
-            return path
-
-        def folder(name):
-            path = os.path.join(self.macros, name)
-            os.mkdir(path)
-            return path
-
-        def fifo(name):
-            path = os.path.join(self.macros, name)
-            os.mkfifo(path)
-            return path
-
-        rows = [
-            ("a damaged line", saved("lokc.bas", damaged),
-             "which is not a macro that Tarnwick writes: line 121: found "
-             "' MbeSendCommand \"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"),
-            ("line feeds alone", saved("lf.bas", harness.golden("initial.bas").replace(b"\r\n", b"\n")),
-             "which is not a macro that Tarnwick writes: line 1: the line ends in LF without CR; "
-             "every line of a macro ends in CR LF"),
-            ("an empty file", saved("empty.bas", b""),
-             "which is not a macro that Tarnwick writes: the file is empty"),
-            ("a disabled box checked", saved("all checked.bas", harness.golden("all_checked.bas")),
-             "whose choices the window cannot show: line 142: the box \"Text Node\" "
-             "(chkTxtNodelk) is checked, but the window keeps it disabled and clear"),
-            ("mode lines missing", saved("modes.bas", harness.golden("modes_out_of_range.bas")),
-             "whose choices the window cannot show: line 140: no line for \"Hilight Color\" "
-             "(cboHilight), which the window cannot show: it always holds one of its items"),
-        ]
-        for name, path, reason in rows:
-            with self.subTest(name):
-                before = read(path)
-                self.refused([path], 1, 'Cannot start from "%s", %s' % (path, reason))
-                self.assertEqual(read(path), before)
-
-        rows = [
-            ("missing", os.path.join(self.macros, "missing.bas"), "No such file or directory"),
-            ("a folder", folder("folder.bas"), "it is not a regular file"),
-            ("a FIFO without a writer", fifo("fifo.bas"), "it is not a regular file"),
-            ("over 64 KiB", saved("big.bas", oversized),
-             "it is larger than 64 KiB, which no macro of Tarnwick is"),
-        ]
-        for name, path, reason in rows:
-            with self.subTest(name):
-                self.refused([path], 1, 'Cannot read the macro "%s": %s' % (path, reason))
-        self.assertEqual(read(os.path.join(self.macros, "big.bas")), oversized)
-
-    def test_wrong_arguments_are_refused_before_the_window(self):
-        usage = "\n\nUsage: tarnwick [--help | --version | MACRO]"
-        self.refused(["a.bas", "b.bas"], 2,
-                     "Tarnwick starts from one macro at most, but was given 2 arguments." + usage)
-        self.refused(["--frob"], 2, 'Unknown option "--frob".' + usage)
-
-    def test_help_and_version_print_and_end_without_a_display(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.pop("QT_QPA_PLATFORM", None)
-        for argument, first_line in (("--help", "Usage: tarnwick [MACRO]"),
-                                     ("--version", "Tarnwick 1.0")):
-            with self.subTest(argument):
-                folder = self.new_folder()
-                result = subprocess.run([folder.program, argument], env=env, capture_output=True,
-                                        timeout=harness.TIMEOUT)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.decode().splitlines()[0], first_line)
-                self.assertEqual(os.listdir(folder.path), ["tarnwick"])
+            assert run.wait() == status, run.output
+        assert box.caption == "Tarnwick"
+        assert box.text == text
+        assert box.buttons == ["OK"]
+        assert os.listdir(folder.path) == ["tarnwick"], "the work file was touched"
+    return check
 
 
-if __name__ == "__main__":
-    unittest.main(verbosity=2)
+# Files that are read but are no macro the window can start from: what the
+# file holds, its name, and why it is refused.
+NOT_STARTED_FROM = [
+    ("a damaged line", lambda: harness.golden("initial.bas").replace(b'"LOCK "', b'"LOKC "', 1),
+     "lokc.bas",
+     "which is not a macro that Tarnwick writes: line 121: found "
+     "' MbeSendCommand \"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"),
+    ("line feeds alone", lambda: harness.golden("initial.bas").replace(b"\r\n", b"\n"), "lf.bas",
+     "which is not a macro that Tarnwick writes: line 1: the line ends in LF without CR; "
+     "every line of a macro ends in CR LF"),
+    ("an empty file", lambda: b"", "empty.bas",
+     "which is not a macro that Tarnwick writes: the file is empty"),
+    ("a disabled box checked", lambda: harness.golden("all_checked.bas"), "all checked.bas",
+     "whose choices the window cannot show: line 142: the box \"Text Node\" "
+     "(chkTxtNodelk) is checked, but the window keeps it disabled and clear"),
+    ("mode lines missing", lambda: harness.golden("modes_out_of_range.bas"), "modes.bas",
+     "whose choices the window cannot show: line 140: no line for \"Hilight Color\" "
+     "(cboHilight), which the window cannot show: it always holds one of its items"),
+]
+
+
+@pytest.mark.parametrize("data, name, reason", [row[1:] for row in NOT_STARTED_FROM],
+                         ids=[row[0] for row in NOT_STARTED_FROM])
+def test_macros_that_cannot_be_started_from_are_refused_before_the_window(
+        data, name, reason, macros, refused):
+    path = os.path.join(macros, name)
+    write(path, data())
+    before = read(path)
+    refused([path], 1, 'Cannot start from "%s", %s' % (path, reason))
+    assert read(path) == before
+
+
+def oversized():
+    return harness.golden("initial.bas") + b" " * (64 * 1024)
+
+
+def nothing(path):
+    pass
+
+
+# Files that cannot be read as a macro at all: what is made at the name, the
+# name, and why it is refused.
+NOT_READ = [
+    ("missing", nothing, "missing.bas", "No such file or directory"),
+    ("a folder", os.mkdir, "folder.bas", "it is not a regular file"),
+    ("a FIFO without a writer", os.mkfifo, "fifo.bas", "it is not a regular file"),
+    ("over 64 KiB", lambda path: write(path, oversized()), "big.bas",
+     "it is larger than 64 KiB, which no macro of Tarnwick is"),
+]
+
+
+@pytest.mark.parametrize("prepare, name, reason", [row[1:] for row in NOT_READ],
+                         ids=[row[0] for row in NOT_READ])
+def test_files_that_cannot_be_read_are_refused_before_the_window(prepare, name, reason, macros,
+                                                                 refused):
+    path = os.path.join(macros, name)
+    prepare(path)
+    refused([path], 1, 'Cannot read the macro "%s": %s' % (path, reason))
+    if name == "big.bas":
+        assert read(path) == oversized()
+
+
+def test_wrong_arguments_are_refused_before_the_window(refused):
+    usage = "\n\nUsage: tarnwick [--help | --version | MACRO]"
+    refused(["a.bas", "b.bas"], 2,
+            "Tarnwick starts from one macro at most, but was given 2 arguments." + usage)
+    refused(["--frob"], 2, 'Unknown option "--frob".' + usage)
+
+
+@pytest.mark.parametrize("argument, first_line", [("--help", "Usage: tarnwick [MACRO]"),
+                                                  ("--version", "Tarnwick 1.0")])
+def test_help_and_version_print_and_end_without_a_display(argument, first_line, new_folder):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.pop("QT_QPA_PLATFORM", None)
+    folder = new_folder()
+    result = subprocess.run([folder.program, argument], env=env, capture_output=True,
+                            timeout=harness.TIMEOUT)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode().splitlines()[0] == first_line
+    assert os.listdir(folder.path) == ["tarnwick"]
