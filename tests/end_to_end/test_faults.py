@@ -20,16 +20,18 @@ import stat
 import subprocess
 import tempfile
 import time
-import unittest
+
+import pytest
 
 import accessibility
 import harness
-from harness import golden
+from harness import assert_same_bytes, golden
 
 PROGRAM = os.environ["TARNWICK_PROGRAM"]
 
 EARLIER = b"an earlier macro\r\n"
 THESIS = b"someone else's thesis\r\n"
+
 
 # Why a name is not a file the program may use.
 IS_A_LINK = "it is a link, not a file of its own"
@@ -61,7 +63,209 @@ UNUSUAL_NAMES = [
 ]
 
 
-class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
+def work_file_folder_instead(t, folder):
+    os.mkdir(folder.file("MySettings.dat"))
+
+    def check():
+        assert os.listdir(folder.file("MySettings.dat")) == []
+    return check
+
+
+def work_file_link_to_a_missing_folder(t, folder):
+    target = folder.file("missing/MySettings.dat")
+    os.symlink(target, folder.file("MySettings.dat"))
+
+    def check():
+        assert os.readlink(folder.file("MySettings.dat")) == target
+        assert not os.path.exists(folder.file("missing"))
+    return check
+
+
+def work_file_link_to_another_file(t, folder):
+    other = t.other_file()
+    os.symlink(other, folder.file("MySettings.dat"))
+
+    def check():
+        assert read(other) == THESIS
+    return check
+
+
+def work_file_second_name_of_another_file(t, folder):
+    other = t.other_file()
+    os.link(other, folder.file("MySettings.dat"))
+
+    def check():
+        assert read(other) == THESIS
+    return check
+
+
+def work_file_fifo(t, folder):
+    os.mkfifo(folder.file("MySettings.dat"))
+
+    def check():
+        assert stat.S_ISFIFO(os.lstat(folder.file("MySettings.dat")).st_mode)
+    return check
+
+
+def work_file_link_to_dev_zero(t, folder):
+    os.symlink("/dev/zero", folder.file("MySettings.dat"))
+
+    def check():
+        assert stat.S_ISCHR(os.stat("/dev/zero").st_mode)
+    return check
+
+
+def work_file_a_socket(t, folder):
+    bound = socket.socket(socket.AF_UNIX)
+    bound.bind(folder.file("MySettings.dat"))
+    t.addCleanup(bound.close)
+
+    def check():
+        assert stat.S_ISSOCK(os.lstat(folder.file("MySettings.dat")).st_mode)
+    return check
+
+
+def work_file_a_device(t, folder):
+    # The same device as /dev/full; only root may make one.
+    os.mknod(folder.file("MySettings.dat"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+
+    def check():
+        assert stat.S_ISCHR(os.lstat(folder.file("MySettings.dat")).st_mode)
+    return check
+
+
+NOT_THE_WORK_FILE = [
+    ("MySettings.dat is a folder", work_file_folder_instead, "it is a folder"),
+    ("MySettings.dat links to a missing folder", work_file_link_to_a_missing_folder, IS_A_LINK),
+    ("MySettings.dat links to another file", work_file_link_to_another_file, IS_A_LINK),
+    ("MySettings.dat is a second name of another file", work_file_second_name_of_another_file,
+     HAS_ANOTHER_NAME),
+    ("MySettings.dat is a FIFO", work_file_fifo, IS_A_FIFO),
+    ("MySettings.dat links to /dev/zero", work_file_link_to_dev_zero, IS_A_LINK),
+    ("MySettings.dat is a socket", work_file_a_socket, IS_A_SOCKET),
+    ("MySettings.dat is a device", work_file_a_device, IS_A_DEVICE),
+]
+
+
+def killed_at_once(t, run):
+    pass
+
+
+def killed_while_waiting(t, run):
+    run.wait_for_window()
+
+
+def killed_just_after_write_macro(t, run):
+    run.wait_for_window()
+    run.key("ctrl+w")
+
+
+def killed_at_the_success_message(t, run):
+    killed_just_after_write_macro(t, run)
+    t.session.wait_for_message()
+
+
+# Where the kill comes, and what the destination may hold after it.
+KILLS = [("at once", killed_at_once, [EARLIER]),
+         ("while the window waits", killed_while_waiting, [EARLIER]),
+         ("just after Write Macro", killed_just_after_write_macro, [EARLIER, golden("initial.bas")]),
+         ("at the success message", killed_at_the_success_message, [golden("initial.bas")])]
+
+
+def bas_link_to_another_file(t, folder):
+    other = t.other_file()
+    os.symlink(other, folder.file("MySettings.bas"))
+
+    def check():
+        assert read(other) == THESIS
+    return check
+
+
+def bas_link_to_dev_null(t, folder):
+    os.symlink("/dev/null", folder.file("MySettings.bas"))
+
+    def check():
+        assert stat.S_ISCHR(os.lstat("/dev/null").st_mode)
+    return check
+
+
+def bas_fifo(t, folder):
+    os.mkfifo(folder.file("MySettings.bas"))
+
+    def check():
+        assert stat.S_ISFIFO(os.lstat(folder.file("MySettings.bas")).st_mode)
+    return check
+
+
+def bas_a_socket(t, folder):
+    bound = socket.socket(socket.AF_UNIX)
+    bound.bind(folder.file("MySettings.bas"))
+    t.addCleanup(bound.close)
+
+    def check():
+        assert stat.S_ISSOCK(os.lstat(folder.file("MySettings.bas")).st_mode)
+    return check
+
+
+# What is made there, and the reason of the refusal (None: the macro replaces it).
+NOT_A_REGULAR_BAS = [("a link to another file", bas_link_to_another_file, None),
+                     ("a link to /dev/null", bas_link_to_dev_null, None),
+                     ("a FIFO", bas_fifo, IS_A_FIFO),
+                     ("a socket", bas_a_socket, IS_A_SOCKET)]
+
+
+def missing_folder(t, folder):
+    return folder.file("missing/chosen.bas"), "No such file or directory"
+
+
+def read_only_file(t, folder):
+    os.mkdir(folder.file("chosen"))
+    write(folder.file("chosen/read only.bas"), EARLIER, 0o444)
+    return folder.file("chosen/read only.bas"), "the file is read-only"
+
+
+def full_disk(t, folder):
+    disk = folder.file("disk")
+    t.mount_full_disk(disk)
+    write(os.path.join(disk, "chosen.bas"), EARLIER)
+    t.fill(disk)
+    return os.path.join(disk, "chosen.bas"), "No space left on device"
+
+
+def beside(path):
+    """The bytes of the files in the folder of `path`."""
+    here = os.path.dirname(path)
+    return {name: read(os.path.join(here, name)) for name in os.listdir(here)}
+
+
+SAVE_AS_FAILURES = [
+    ("into a missing folder", missing_folder),
+    ("onto a read-only file", read_only_file),
+    ("onto a full disk", full_disk),
+]
+
+
+def chosen_folder(t, folder):
+    os.mkdir(folder.file("chosen.bas"))
+    return folder.file("chosen.bas")
+
+
+def chosen_too_long(t, folder):
+    return folder.file("n" * 300 + "/chosen.bas")
+
+
+NOTHING_CHOSEN = [("a folder", chosen_folder), ("a path too long", chosen_too_long)]
+
+
+class TestFaults:
+    @pytest.fixture(autouse=True)
+    def _on_the_server(self, server, session, cleanup):
+        """The module's X server and accessibility session; addCleanup as
+        the test's own."""
+        self.server = server
+        self.session = session
+        self.addCleanup = cleanup
+
     def new_folder(self):
         folder = harness.ProgramFolder(PROGRAM)
         self.addCleanup(folder.remove)
@@ -83,7 +287,7 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         deadline = time.monotonic() + timeout
         while not condition():
             if time.monotonic() > deadline:
-                self.fail("waited in vain for %s%s"
+                pytest.fail("waited in vain for %s%s"
                           % (what, "\n" + self.server.report() if report else ""))
             time.sleep(0.1)
 
@@ -105,8 +309,8 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         field = lambda: self.session.field_text("Save As", "File name:")
         try:
             self.wait_until(lambda: field() == path, "the typed path")
-        except self.failureException as error:
-            self.fail("the Save dialog's name field holds %r, not %r\n%s" % (field(), path, error))
+        except pytest.fail.Exception as error:
+            pytest.fail("the Save dialog's name field holds %r, not %r\n%s" % (field(), path, error))
         run.key("Return")
 
     def answer(self, run, session=None, other_than=None):
@@ -115,20 +319,20 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         run.answer_message()
         return box
 
-    def assertShown(self, box, text, buttons=("OK",)):
-        self.assertEqual(box.caption, "Tarnwick")
-        self.assertEqual(box.text, text)
-        self.assertEqual(box.buttons, list(buttons))
+    def assert_shown(self, box, text, buttons=("OK",)):
+        assert box.caption == "Tarnwick"
+        assert box.text == text
+        assert box.buttons == list(buttons)
 
     # ---- The work file cannot be opened: the window never shows. ----------
 
-    def assertFailsAtStart(self, run, folder, reason, session=None):
+    def assert_fails_at_start(self, run, folder, reason, session=None):
         box = (session or self.session).wait_for_message()
-        self.assertFalse(self.server.has_window("Morvessa"))
+        assert not self.server.has_window("Morvessa")
         run.answer_message()
-        self.assertShown(box, 'Cannot open the work file "%s": %s'
+        self.assert_shown(box, 'Cannot open the work file "%s": %s'
                          % (folder.file("MySettings.dat"), reason))
-        self.assertEqual(run.wait(), 1, run.output)
+        assert run.wait() == 1, run.output
 
     def other_file(self):
         """A file outside the program's folder, on the same disk: someone
@@ -139,79 +343,23 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         write(path, THESIS)
         return path
 
-    def test_a_work_file_that_is_not_the_programs_own_ends_the_run_before_the_window(self):
+    @pytest.mark.parametrize("prepare, reason", [row[1:] for row in NOT_THE_WORK_FILE],
+                             ids=[row[0] for row in NOT_THE_WORK_FILE])
+    def test_a_work_file_that_is_not_the_programs_own_ends_the_run_before_the_window(
+            self, prepare, reason):
         """Anything but a regular file of one name at MySettings.dat is
         refused before a byte anywhere changes; a FIFO or a device is not
         waited for (the message comes within the harness's bounded wait)."""
-        def folder_instead(folder):
-            os.mkdir(folder.file("MySettings.dat"))
-            return lambda: self.assertEqual(os.listdir(folder.file("MySettings.dat")), [])
-
-        def link_to_a_missing_folder(folder):
-            target = folder.file("missing/MySettings.dat")
-            os.symlink(target, folder.file("MySettings.dat"))
-
-            def check():
-                self.assertEqual(os.readlink(folder.file("MySettings.dat")), target)
-                self.assertFalse(os.path.exists(folder.file("missing")))
-            return check
-
-        def link_to_another_file(folder):
-            other = self.other_file()
-            os.symlink(other, folder.file("MySettings.dat"))
-            return lambda: self.assertEqual(read(other), THESIS)
-
-        def second_name_of_another_file(folder):
-            other = self.other_file()
-            os.link(other, folder.file("MySettings.dat"))
-            return lambda: self.assertEqual(read(other), THESIS)
-
-        def fifo(folder):
-            os.mkfifo(folder.file("MySettings.dat"))
-            return lambda: self.assertTrue(stat.S_ISFIFO(os.lstat(folder.file("MySettings.dat"))
-                                                         .st_mode))
-
-        def link_to_dev_zero(folder):
-            os.symlink("/dev/zero", folder.file("MySettings.dat"))
-            return lambda: self.assertTrue(stat.S_ISCHR(os.stat("/dev/zero").st_mode))
-
-        def a_socket(folder):
-            bound = socket.socket(socket.AF_UNIX)
-            bound.bind(folder.file("MySettings.dat"))
-            self.addCleanup(bound.close)
-            return lambda: self.assertTrue(stat.S_ISSOCK(os.lstat(folder.file("MySettings.dat"))
-                                                         .st_mode))
-
-        def a_device(folder):
-            # The same device as /dev/full; only root may make one.
-            os.mknod(folder.file("MySettings.dat"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
-            return lambda: self.assertTrue(stat.S_ISCHR(os.lstat(folder.file("MySettings.dat"))
-                                                        .st_mode))
-
-        rows = [
-            ("MySettings.dat is a folder", folder_instead, "it is a folder"),
-            ("MySettings.dat links to a missing folder", link_to_a_missing_folder, IS_A_LINK),
-            ("MySettings.dat links to another file", link_to_another_file, IS_A_LINK),
-            ("MySettings.dat is a second name of another file", second_name_of_another_file,
-             HAS_ANOTHER_NAME),
-            ("MySettings.dat is a FIFO", fifo, IS_A_FIFO),
-            ("MySettings.dat links to /dev/zero", link_to_dev_zero, IS_A_LINK),
-            ("MySettings.dat is a socket", a_socket, IS_A_SOCKET),
-            ("MySettings.dat is a device", a_device, IS_A_DEVICE),
-        ]
-        for name, prepare, reason in rows:
-            with self.subTest(name):
-                if prepare is a_device and os.geteuid() != 0:
-                    self.skipTest("only root may make a device")
-                folder = self.new_folder()
-                write(folder.file("MySettings.bas"), EARLIER)
-                check = prepare(folder)
-                with self.running(folder) as run:
-                    self.assertFailsAtStart(run, folder, reason)
-                self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
-                self.assertEqual(sorted(os.listdir(folder.path)),
-                                 ["MySettings.bas", "MySettings.dat", "tarnwick"])
-                check()
+        if prepare is work_file_a_device and os.geteuid() != 0:
+            pytest.skip("only root may make a device")
+        folder = self.new_folder()
+        write(folder.file("MySettings.bas"), EARLIER)
+        check = prepare(self, folder)
+        with self.running(folder) as run:
+            self.assert_fails_at_start(run, folder, reason)
+        assert read(folder.file("MySettings.bas")) == EARLIER
+        assert sorted(os.listdir(folder.path)) == ["MySettings.bas", "MySettings.dat", "tarnwick"]
+        check()
 
     def test_links_planted_in_a_group_folder_harm_none_of_the_users_files(self):
         """A program folder shared by a group (2775): another member plants
@@ -219,7 +367,7 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         The user, here "nobody", starts the program: it refuses, and both
         files keep their bytes."""
         if os.geteuid() != 0:
-            self.skipTest("needs root to act as two users")
+            pytest.skip("needs root to act as two users")
         user = pwd.getpwnam("nobody")
         nobody = str(user.pw_uid)
         session = accessibility.Session(self.server, account=nobody)
@@ -238,21 +386,21 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         os.symlink(os.path.join(home, "thesis.txt"), folder.file("MySettings.dat"))
         os.symlink(os.path.join(home, "notes.txt"), folder.file("MySettings.bas"))
         with self.running(folder, session=session, user=nobody) as run:
-            self.assertFailsAtStart(run, folder, IS_A_LINK, session=session)
+            self.assert_fails_at_start(run, folder, IS_A_LINK, session=session)
         for name, data in own.items():
-            self.assertEqual(read(os.path.join(home, name)), data)
+            assert read(os.path.join(home, name)) == data
 
     def test_a_program_folder_the_user_may_not_write_ends_the_run_before_the_window(self):
         if os.geteuid() != 0:
-            self.skipTest("needs root to make a folder this user may not write")
+            pytest.skip("needs root to make a folder this user may not write")
         nobody = str(pwd.getpwnam("nobody").pw_uid)
         session = accessibility.Session(self.server, account=nobody)
         self.addCleanup(session.stop)
         folder = self.new_folder()
         os.chmod(folder.path, 0o755)  # root's: nobody may enter and read, not write
         with self.running(folder, session=session, user=nobody) as run:
-            self.assertFailsAtStart(run, folder, "Permission denied", session=session)
-        self.assertEqual(os.listdir(folder.path), ["tarnwick"])
+            self.assert_fails_at_start(run, folder, "Permission denied", session=session)
+        assert os.listdir(folder.path) == ["tarnwick"]
 
     def test_a_second_copy_in_the_same_folder_fails_at_start(self):
         folder = self.new_folder()
@@ -260,60 +408,41 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
             first.wait_for_window()
             with self.running(folder) as second:
                 box = self.session.wait_for_message()
-                self.assertEqual(len(self.server.xdotool(
-                    "search", "--onlyvisible", "--name", "^Morvessa$").split()), 1)
+                assert (len(self.server.xdotool(
+                    "search", "--onlyvisible", "--name", "^Morvessa$").split())) == 1
                 second.answer_message()
                 # The lock says some program holds the file, not which one.
-                self.assertShown(box, 'Cannot open the work file "%s": another program is using it'
+                self.assert_shown(box, 'Cannot open the work file "%s": another program is using it'
                                  % folder.file("MySettings.dat"))
-                self.assertEqual(second.wait(), 1, second.output)
+                assert second.wait() == 1, second.output
             # The first copy goes on as if nothing had happened.
             first.focus(first.window)
             first.key("ctrl+w")
-            self.assertShown(self.answer(first),
+            self.assert_shown(self.answer(first),
                              "Macro has been written to " + folder.file("MySettings.bas"))
-            self.assertEqual(first.wait(), 0, first.output)
-        self.assertSameBytes(golden("initial.bas"), read(folder.file("MySettings.bas")))
-        self.assertSameBytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
+            assert first.wait() == 0, first.output
+        assert_same_bytes(golden("initial.bas"), read(folder.file("MySettings.bas")))
+        assert_same_bytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
 
-    def test_a_killed_run_leaves_the_macro_whole_and_the_next_start_empties_the_work_file(self):
+    @pytest.mark.parametrize("reach, outcomes", [row[1:] for row in KILLS],
+                             ids=[row[0] for row in KILLS])
+    def test_a_killed_run_leaves_the_macro_whole_and_the_next_start_empties_the_work_file(
+            self, reach, outcomes):
         """SIGKILL at moments from the start to the success message; where
         exactly each falls does not matter: whatever it interrupted, the
         destination holds its earlier bytes or the whole macro."""
-        def at_once(run):
-            pass
-
-        def while_waiting(run):
+        folder = self.new_folder()
+        write(folder.file("MySettings.bas"), EARLIER)
+        write(folder.file("MySettings.dat"), b"what an earlier run left\r\n")
+        with self.running(folder) as run:
+            reach(self, run)
+        assert read(folder.file("MySettings.bas")) in outcomes
+        with self.running(folder) as run:
             run.wait_for_window()
-
-        def just_after_write_macro(run):
-            run.wait_for_window()
-            run.key("ctrl+w")
-
-        def at_the_success_message(run):
-            just_after_write_macro(run)
-            self.session.wait_for_message()
-
-        macro = golden("initial.bas")
-        # Where the kill comes, and what the destination may hold after it.
-        rows = [("at once", at_once, [EARLIER]),
-                ("while the window waits", while_waiting, [EARLIER]),
-                ("just after Write Macro", just_after_write_macro, [EARLIER, macro]),
-                ("at the success message", at_the_success_message, [macro])]
-        for name, reach, outcomes in rows:
-            with self.subTest(name):
-                folder = self.new_folder()
-                write(folder.file("MySettings.bas"), EARLIER)
-                write(folder.file("MySettings.dat"), b"what an earlier run left\r\n")
-                with self.running(folder) as run:
-                    reach(run)
-                self.assertIn(read(folder.file("MySettings.bas")), outcomes)
-                with self.running(folder) as run:
-                    run.wait_for_window()
-                    self.assertEqual(read(folder.file("MySettings.dat")), b"")
-                    run.key("ctrl+x")
-                    self.assertShown(self.answer(run), "Macro has not been written!")
-                    self.assertEqual(run.wait(), 0, run.output)
+            assert read(folder.file("MySettings.dat")) == b""
+            run.key("ctrl+x")
+            self.assert_shown(self.answer(run), "Macro has not been written!")
+            assert run.wait() == 0, run.output
 
     # ---- The macro cannot be written or delivered. --------------------------
 
@@ -328,13 +457,12 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         with self.running(folder) as run:
             run.wait_for_window()
             run.key("ctrl+w")
-            self.assertShown(self.answer(run),
+            self.assert_shown(self.answer(run),
                              'Cannot write the work file "%s": No space left on device'
                              % folder.file("MySettings.dat"))
-            self.assertEqual(run.wait(), 1, run.output)
-        self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
-        self.assertEqual(sorted(os.listdir(disk)),
-                         ["MySettings.bas", "MySettings.dat", "filler", "tarnwick"])
+            assert run.wait() == 1, run.output
+        assert read(folder.file("MySettings.bas")) == EARLIER
+        assert sorted(os.listdir(disk)) == ["MySettings.bas", "MySettings.dat", "filler", "tarnwick"]
 
     def test_a_file_size_limit_fails_write_macro_with_its_reason(self):
         """ulimit -f: the write past the limit fails and is shown, where the
@@ -344,63 +472,36 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         with self.running(folder, file_size_limit=4096) as run:
             run.wait_for_window()
             run.key("ctrl+w")
-            self.assertShown(self.answer(run), 'Cannot write the work file "%s": File too large'
+            self.assert_shown(self.answer(run), 'Cannot write the work file "%s": File too large'
                              % folder.file("MySettings.dat"))
-            self.assertEqual(run.wait(), 1, run.output)
-        self.assertEqual(read(folder.file("MySettings.bas")), EARLIER)
-        self.assertEqual(read(folder.file("MySettings.dat")), golden("initial.bas")[:4096])
+            assert run.wait() == 1, run.output
+        assert read(folder.file("MySettings.bas")) == EARLIER
+        assert read(folder.file("MySettings.dat")) == golden("initial.bas")[:4096]
 
-    def test_mysettings_bas_that_is_not_a_regular_file(self):
+    @pytest.mark.parametrize("prepare, reason", [row[1:] for row in NOT_A_REGULAR_BAS],
+                             ids=[row[0] for row in NOT_A_REGULAR_BAS])
+    def test_mysettings_bas_that_is_not_a_regular_file(self, prepare, reason):
         """A link at MySettings.bas is replaced by the macro itself, never
         followed; a FIFO or a socket there is refused and stays what it is."""
-        def link_to_another_file(folder):
-            other = self.other_file()
-            os.symlink(other, folder.file("MySettings.bas"))
-            return lambda: self.assertEqual(read(other), THESIS)
-
-        def link_to_dev_null(folder):
-            os.symlink("/dev/null", folder.file("MySettings.bas"))
-            return lambda: self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
-
-        def fifo(folder):
-            os.mkfifo(folder.file("MySettings.bas"))
-            return lambda: self.assertTrue(stat.S_ISFIFO(os.lstat(folder.file("MySettings.bas"))
-                                                         .st_mode))
-
-        def a_socket(folder):
-            bound = socket.socket(socket.AF_UNIX)
-            bound.bind(folder.file("MySettings.bas"))
-            self.addCleanup(bound.close)
-            return lambda: self.assertTrue(stat.S_ISSOCK(os.lstat(folder.file("MySettings.bas"))
-                                                         .st_mode))
-
-        # What is made there, and the reason of the refusal (None: the macro replaces it).
-        rows = [("a link to another file", link_to_another_file, None),
-                ("a link to /dev/null", link_to_dev_null, None),
-                ("a FIFO", fifo, IS_A_FIFO),
-                ("a socket", a_socket, IS_A_SOCKET)]
-        for name, prepare, reason in rows:
-            with self.subTest(name):
-                folder = self.new_folder()
-                check = prepare(folder)
-                bas = folder.file("MySettings.bas")
-                with self.running(folder) as run:
-                    run.wait_for_window()
-                    run.key("ctrl+w")
-                    if reason is None:
-                        self.assertShown(self.answer(run), "Macro has been written to " + bas)
-                        self.assertEqual(run.wait(), 0, run.output)
-                    else:
-                        self.assertShown(self.answer(run),
-                                         'Cannot write the macro to "%s": %s' % (bas, reason))
-                        self.assertEqual(run.wait(), 1, run.output)
-                if reason is None:
-                    self.assertFalse(os.path.islink(bas))
-                    self.assertSameBytes(golden("initial.bas"), read(bas))
-                    self.assertEqual(stat.S_IMODE(os.stat(bas).st_mode) & 0o111, 0)
-                self.assertEqual(sorted(os.listdir(folder.path)),
-                                 ["MySettings.bas", "MySettings.dat", "tarnwick"])
-                check()
+        folder = self.new_folder()
+        check = prepare(self, folder)
+        bas = folder.file("MySettings.bas")
+        with self.running(folder) as run:
+            run.wait_for_window()
+            run.key("ctrl+w")
+            if reason is None:
+                self.assert_shown(self.answer(run), "Macro has been written to " + bas)
+                assert run.wait() == 0, run.output
+            else:
+                self.assert_shown(self.answer(run),
+                                 'Cannot write the macro to "%s": %s' % (bas, reason))
+                assert run.wait() == 1, run.output
+        if reason is None:
+            assert not os.path.islink(bas)
+            assert_same_bytes(golden("initial.bas"), read(bas))
+            assert stat.S_IMODE(os.stat(bas).st_mode) & 0o111 == 0
+        assert sorted(os.listdir(folder.path)) == ["MySettings.bas", "MySettings.dat", "tarnwick"]
+        check()
 
     def test_save_as_onto_a_link_to_a_device_is_refused(self):
         folder = self.new_folder()
@@ -410,12 +511,12 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
             run.wait_for_window()
             self.save_as(run, chosen)
             question = self.answer(run)  # Yes, the default
-            self.assertShown(question, "Replace existing file?", ("Yes", "No"))
-            self.assertShown(self.answer(run, other_than=question),
+            self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
+            self.assert_shown(self.answer(run, other_than=question),
                              'Cannot write the macro to "%s": %s' % (chosen, IS_A_DEVICE))
-            self.assertEqual(run.wait(), 1, run.output)
-        self.assertEqual(os.readlink(chosen), "/dev/null")
-        self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
+            assert run.wait() == 1, run.output
+        assert os.readlink(chosen) == "/dev/null"
+        assert stat.S_ISCHR(os.lstat("/dev/null").st_mode)
 
     def test_a_file_swapped_while_the_user_is_asked_is_not_replaced(self):
         """While "Replace existing file?" is open, the chosen file is moved
@@ -429,17 +530,17 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
             run.wait_for_window()
             self.save_as(run, chosen)
             question = self.session.wait_for_message()
-            self.assertShown(question, "Replace existing file?", ("Yes", "No"))
+            self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
             os.rename(chosen, folder.file("moved away.bas"))
             os.symlink(other, chosen)
             run.answer_message()  # Yes
-            self.assertShown(self.answer(run, other_than=question),
+            self.assert_shown(self.answer(run, other_than=question),
                              'Cannot write the macro to "%s": it was replaced after it was chosen'
                              % chosen)
-            self.assertEqual(run.wait(), 1, run.output)
-        self.assertEqual(read(other), THESIS)
-        self.assertEqual(read(folder.file("moved away.bas")), EARLIER)
-        self.assertEqual(os.readlink(chosen), other)
+            assert run.wait() == 1, run.output
+        assert read(other) == THESIS
+        assert read(folder.file("moved away.bas")) == EARLIER
+        assert os.readlink(chosen) == other
 
     def mount_full_disk(self, path, size="64k"):
         """A small file system on `path`; skips the test if it cannot be mounted."""
@@ -447,7 +548,7 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % size,
                                   "tarnwick-test", path], capture_output=True, text=True)
         if mounted.returncode != 0:
-            self.skipTest("cannot mount a small disk: " + mounted.stderr.strip())
+            pytest.skip("cannot mount a small disk: " + mounted.stderr.strip())
         self.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
 
     def fill(self, path):
@@ -456,88 +557,56 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
             while os.write(filler, b"f" * 4096) > 0:
                 pass
         except OSError as error:
-            self.assertEqual(error.errno, errno.ENOSPC)
+            assert error.errno == errno.ENOSPC
         finally:
             os.close(filler)
 
-    def test_save_as_failures_leave_the_destination_as_it_was(self):
-        def missing_folder(folder):
-            return folder.file("missing/chosen.bas"), "No such file or directory"
+    @pytest.mark.parametrize("prepare", [row[1] for row in SAVE_AS_FAILURES],
+                             ids=[row[0] for row in SAVE_AS_FAILURES])
+    def test_save_as_failures_leave_the_destination_as_it_was(self, prepare):
+        folder = self.new_folder()
+        destination, reason = prepare(self, folder)
+        existed = os.path.exists(destination)
+        before = beside(destination) if existed else None
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.save_as(run, destination)
+            question = None
+            if existed:
+                question = self.answer(run)  # Yes, the default
+                self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
+            self.assert_shown(self.answer(run, other_than=question),
+                             'Cannot write the macro to "%s": %s' % (destination, reason))
+            assert run.wait() == 1, run.output
+        if existed:
+            # All beside the destination as it was: no twin is left either.
+            assert beside(destination) == before
+        else:
+            assert not os.path.exists(destination)
+        assert_same_bytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
+        assert not os.path.exists(folder.file("MySettings.bas"))
 
-        def read_only_file(folder):
-            os.mkdir(folder.file("chosen"))
-            write(folder.file("chosen/read only.bas"), EARLIER, 0o444)
-            return folder.file("chosen/read only.bas"), "the file is read-only"
-
-        def full_disk(folder):
-            disk = folder.file("disk")
-            self.mount_full_disk(disk)
-            write(os.path.join(disk, "chosen.bas"), EARLIER)
-            self.fill(disk)
-            return os.path.join(disk, "chosen.bas"), "No space left on device"
-
-        def beside(path):
-            """The bytes of the files in the folder of `path`."""
-            here = os.path.dirname(path)
-            return {name: read(os.path.join(here, name)) for name in os.listdir(here)}
-
-        rows = [
-            ("into a missing folder", missing_folder),
-            ("onto a read-only file", read_only_file),
-            ("onto a full disk", full_disk),
-        ]
-        for name, prepare in rows:
-            with self.subTest(name):
-                folder = self.new_folder()
-                destination, reason = prepare(folder)
-                existed = os.path.exists(destination)
-                before = beside(destination) if existed else None
-                with self.running(folder) as run:
-                    run.wait_for_window()
-                    self.save_as(run, destination)
-                    question = None
-                    if existed:
-                        question = self.answer(run)  # Yes, the default
-                        self.assertShown(question, "Replace existing file?", ("Yes", "No"))
-                    self.assertShown(self.answer(run, other_than=question),
-                                     'Cannot write the macro to "%s": %s' % (destination, reason))
-                    self.assertEqual(run.wait(), 1, run.output)
-                if existed:
-                    # All beside the destination as it was: no twin is left either.
-                    self.assertEqual(beside(destination), before)
-                else:
-                    self.assertFalse(os.path.exists(destination))
-                self.assertSameBytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
-                self.assertFalse(os.path.exists(folder.file("MySettings.bas")))
-
-    def test_save_as_that_chooses_nothing_writes_nothing(self):
+    @pytest.mark.parametrize("prepare", [row[1] for row in NOTHING_CHOSEN],
+                             ids=[row[0] for row in NOTHING_CHOSEN])
+    def test_save_as_that_chooses_nothing_writes_nothing(self, prepare):
         """A folder typed into the dialog opens it instead of being returned.
         A path longer than the system allows cannot be tested for an existing
         file, and such a failure of the choice means: no destination, and
         nothing said. Either way the window stays, and Exit No Save works."""
-        def folder(folder):
-            os.mkdir(folder.file("chosen.bas"))
-            return folder.file("chosen.bas")
-
-        def too_long(folder):
-            return folder.file("n" * 300 + "/chosen.bas")
-
-        for name, prepare in [("a folder", folder), ("a path too long", too_long)]:
-            with self.subTest(name):
-                folder = self.new_folder()
-                path = prepare(folder)
-                with self.running(folder) as run:
-                    run.wait_for_window()
-                    self.save_as(run, path)
-                    self.close_save_dialog(run)
-                    run.focus(run.window)
-                    run.key("ctrl+x")
-                    # Had anything been said before, that box would be read here.
-                    self.assertShown(self.answer(run), "Macro has not been written!")
-                    self.assertEqual(run.wait(), 0, run.output)
-                self.assertEqual(read(folder.file("MySettings.dat")), b"")
-                self.assertFalse(os.path.exists(folder.file("MySettings.bas")))
-                self.assertFalse(os.path.isfile(path))
+        folder = self.new_folder()
+        path = prepare(self, folder)
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.save_as(run, path)
+            self.close_save_dialog(run)
+            run.focus(run.window)
+            run.key("ctrl+x")
+            # Had anything been said before, that box would be read here.
+            self.assert_shown(self.answer(run), "Macro has not been written!")
+            assert run.wait() == 0, run.output
+        assert read(folder.file("MySettings.dat")) == b""
+        assert not os.path.exists(folder.file("MySettings.bas"))
+        assert not os.path.isfile(path)
 
     def close_save_dialog(self, run):
         """Escape until the Save dialog is gone: the first one may only close
@@ -547,28 +616,25 @@ class FaultMatrixTest(harness.SameBytes, accessibility.SessionTestCase):
                 self.wait_until(lambda: not self.server.has_window("Save As"), "", timeout=2,
                                 report=False)
                 return
-            except self.failureException:
+            except pytest.fail.Exception:
                 run.key("Escape")
-        self.fail("the Save dialog did not close")
+        pytest.fail("the Save dialog did not close")
 
     # ---- Unusual names work, and the message names them as typed. ----------
 
-    def test_save_as_to_unusual_names_in_unusual_folders(self):
-        for name, folder_name, file_name in UNUSUAL_NAMES:
-            with self.subTest(name):
-                folder = self.new_folder()
-                os.mkdir(folder.file(folder_name))
-                destination = os.path.join(folder.file(folder_name), file_name)
-                with self.running(folder) as run:
-                    run.wait_for_window()
-                    self.save_as(run, destination)
-                    self.assertShown(self.answer(run), "Macro has been written to " + destination)
-                    self.assertEqual(run.wait(), 0, run.output)
-                self.assertSameBytes(golden("initial.bas"), read(destination))
-                self.assertEqual(os.listdir(folder.file(folder_name)), [file_name])
-                self.assertEqual(read(folder.file("MySettings.dat")), read(destination))
-                self.assertFalse(os.path.exists(folder.file("MySettings.bas")))
+    @pytest.mark.parametrize("folder_name, file_name", [row[1:] for row in UNUSUAL_NAMES],
+                             ids=[row[0] for row in UNUSUAL_NAMES])
+    def test_save_as_to_unusual_names_in_unusual_folders(self, folder_name, file_name):
+        folder = self.new_folder()
+        os.mkdir(folder.file(folder_name))
+        destination = os.path.join(folder.file(folder_name), file_name)
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.save_as(run, destination)
+            self.assert_shown(self.answer(run), "Macro has been written to " + destination)
+            assert run.wait() == 0, run.output
+        assert_same_bytes(golden("initial.bas"), read(destination))
+        assert os.listdir(folder.file(folder_name)) == [file_name]
+        assert read(folder.file("MySettings.dat")) == read(destination)
+        assert not os.path.exists(folder.file("MySettings.bas"))
 
-
-if __name__ == "__main__":
-    unittest.main(verbosity=2)
