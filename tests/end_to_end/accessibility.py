@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import tempfile
 import time
-import unittest
 
 import harness
 
@@ -206,17 +205,3 @@ class Session:
         self.process.wait(timeout=harness.TIMEOUT)
         shutil.rmtree(self.home, ignore_errors=True)
 
-
-class SessionTestCase(unittest.TestCase):
-    """Test classes whose programs run in one X server and one accessibility
-    session of the class's own."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.XServer()
-        cls.session = Session(cls.server)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-        cls.server.stop()

@@ -59,15 +59,6 @@ def assert_same_bytes(expected, actual):
     assert expected == actual, first_difference(expected, actual)
 
 
-class SameBytes:
-    """For a unittest.TestCase: compares whole files, naming the first line
-    that differs."""
-
-    def assertSameBytes(self, expected, actual):
-        if expected != actual:
-            self.fail(first_difference(expected, actual))
-
-
 # ---- Xlib, for what xdotool cannot do -----------------------------------------
 
 CLIENT_MESSAGE = 33

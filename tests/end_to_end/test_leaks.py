@@ -3,7 +3,6 @@ answer the message, end. At its end nothing of ours may be left allocated;
 what the system's libraries keep is named in tests/lsan.supp."""
 
 import os
-import unittest
 
 import harness
 
@@ -14,25 +13,18 @@ SUPPRESSIONS = os.environ["TARNWICK_LSAN_SUPPRESSIONS"]
 FINDING_STATUS = 23
 
 
-class LeakTest(unittest.TestCase):
-    def test_a_whole_run_leaves_nothing_of_ours_allocated(self):
-        server = harness.XServer()
-        self.addCleanup(server.stop)
-        folder = harness.ProgramFolder(PROGRAM)
-        self.addCleanup(folder.remove)
-        run = harness.Run(server, folder, env={
-            "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:exitcode=%d" % FINDING_STATUS,
-            "LSAN_OPTIONS": "suppressions=%s:print_suppressions=1" % SUPPRESSIONS,
-        })
-        self.addCleanup(run.kill)
-        run.wait_for_window()
-        run.key("ctrl+w")
-        run.answer_message()
-        status = run.wait()
-        self.assertNotIn("LeakSanitizer", run.output)
-        self.assertEqual(status, 0, run.output)
-        self.assertTrue(os.path.exists(folder.file("MySettings.bas")))
-
-
-if __name__ == "__main__":
-    unittest.main(verbosity=2)
+def test_a_whole_run_leaves_nothing_of_ours_allocated(server, cleanup):
+    folder = harness.ProgramFolder(PROGRAM)
+    cleanup(folder.remove)
+    run = harness.Run(server, folder, env={
+        "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0:exitcode=%d" % FINDING_STATUS,
+        "LSAN_OPTIONS": "suppressions=%s:print_suppressions=1" % SUPPRESSIONS,
+    })
+    cleanup(run.kill)
+    run.wait_for_window()
+    run.key("ctrl+w")
+    run.answer_message()
+    status = run.wait()
+    assert "LeakSanitizer" not in run.output
+    assert status == 0, run.output
+    assert os.path.exists(folder.file("MySettings.bas"))
