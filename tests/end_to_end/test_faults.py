@@ -168,7 +168,8 @@ def killed_at_the_success_message(t, run):
 # Where the kill comes, and what the destination may hold after it.
 KILLS = [("at once", killed_at_once, [EARLIER]),
          ("while the window waits", killed_while_waiting, [EARLIER]),
-         ("just after Write Macro", killed_just_after_write_macro, [EARLIER, golden("initial.bas")]),
+         ("just after Write Macro", killed_just_after_write_macro,
+          [EARLIER, golden("initial.bas")]),
          ("at the success message", killed_at_the_success_message, [golden("initial.bas")])]
 
 
@@ -288,7 +289,7 @@ class TestFaults:
         while not condition():
             if time.monotonic() > deadline:
                 pytest.fail("waited in vain for %s%s"
-                          % (what, "\n" + self.server.report() if report else ""))
+                            % (what, "\n" + self.server.report() if report else ""))
             time.sleep(0.1)
 
     def save_as(self, run, path):
@@ -310,7 +311,8 @@ class TestFaults:
         try:
             self.wait_until(lambda: field() == path, "the typed path")
         except pytest.fail.Exception as error:
-            pytest.fail("the Save dialog's name field holds %r, not %r\n%s" % (field(), path, error))
+            pytest.fail("the Save dialog's name field holds %r, not %r\n%s"
+                        % (field(), path, error))
         run.key("Return")
 
     def answer(self, run, session=None, other_than=None):
@@ -331,7 +333,7 @@ class TestFaults:
         assert not self.server.has_window("Morvessa")
         run.answer_message()
         self.assert_shown(box, 'Cannot open the work file "%s": %s'
-                         % (folder.file("MySettings.dat"), reason))
+                          % (folder.file("MySettings.dat"), reason))
         assert run.wait() == 1, run.output
 
     def other_file(self):
@@ -413,13 +415,13 @@ class TestFaults:
                 second.answer_message()
                 # The lock says some program holds the file, not which one.
                 self.assert_shown(box, 'Cannot open the work file "%s": another program is using it'
-                                 % folder.file("MySettings.dat"))
+                                  % folder.file("MySettings.dat"))
                 assert second.wait() == 1, second.output
             # The first copy goes on as if nothing had happened.
             first.focus(first.window)
             first.key("ctrl+w")
             self.assert_shown(self.answer(first),
-                             "Macro has been written to " + folder.file("MySettings.bas"))
+                              "Macro has been written to " + folder.file("MySettings.bas"))
             assert first.wait() == 0, first.output
         assert_same_bytes(golden("initial.bas"), read(folder.file("MySettings.bas")))
         assert_same_bytes(golden("initial.bas"), read(folder.file("MySettings.dat")))
@@ -458,11 +460,12 @@ class TestFaults:
             run.wait_for_window()
             run.key("ctrl+w")
             self.assert_shown(self.answer(run),
-                             'Cannot write the work file "%s": No space left on device'
-                             % folder.file("MySettings.dat"))
+                              'Cannot write the work file "%s": No space left on device'
+                              % folder.file("MySettings.dat"))
             assert run.wait() == 1, run.output
         assert read(folder.file("MySettings.bas")) == EARLIER
-        assert sorted(os.listdir(disk)) == ["MySettings.bas", "MySettings.dat", "filler", "tarnwick"]
+        assert sorted(os.listdir(disk)) == ["MySettings.bas", "MySettings.dat", "filler",
+                                            "tarnwick"]
 
     def test_a_file_size_limit_fails_write_macro_with_its_reason(self):
         """ulimit -f: the write past the limit fails and is shown, where the
@@ -473,7 +476,7 @@ class TestFaults:
             run.wait_for_window()
             run.key("ctrl+w")
             self.assert_shown(self.answer(run), 'Cannot write the work file "%s": File too large'
-                             % folder.file("MySettings.dat"))
+                              % folder.file("MySettings.dat"))
             assert run.wait() == 1, run.output
         assert read(folder.file("MySettings.bas")) == EARLIER
         assert read(folder.file("MySettings.dat")) == golden("initial.bas")[:4096]
@@ -494,7 +497,7 @@ class TestFaults:
                 assert run.wait() == 0, run.output
             else:
                 self.assert_shown(self.answer(run),
-                                 'Cannot write the macro to "%s": %s' % (bas, reason))
+                                  'Cannot write the macro to "%s": %s' % (bas, reason))
                 assert run.wait() == 1, run.output
         if reason is None:
             assert not os.path.islink(bas)
@@ -513,7 +516,7 @@ class TestFaults:
             question = self.answer(run)  # Yes, the default
             self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
             self.assert_shown(self.answer(run, other_than=question),
-                             'Cannot write the macro to "%s": %s' % (chosen, IS_A_DEVICE))
+                              'Cannot write the macro to "%s": %s' % (chosen, IS_A_DEVICE))
             assert run.wait() == 1, run.output
         assert os.readlink(chosen) == "/dev/null"
         assert stat.S_ISCHR(os.lstat("/dev/null").st_mode)
@@ -535,8 +538,8 @@ class TestFaults:
             os.symlink(other, chosen)
             run.answer_message()  # Yes
             self.assert_shown(self.answer(run, other_than=question),
-                             'Cannot write the macro to "%s": it was replaced after it was chosen'
-                             % chosen)
+                              'Cannot write the macro to "%s": it was replaced after it was chosen'
+                              % chosen)
             assert run.wait() == 1, run.output
         assert read(other) == THESIS
         assert read(folder.file("moved away.bas")) == EARLIER
@@ -576,7 +579,7 @@ class TestFaults:
                 question = self.answer(run)  # Yes, the default
                 self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
             self.assert_shown(self.answer(run, other_than=question),
-                             'Cannot write the macro to "%s": %s' % (destination, reason))
+                              'Cannot write the macro to "%s": %s' % (destination, reason))
             assert run.wait() == 1, run.output
         if existed:
             # All beside the destination as it was: no twin is left either.

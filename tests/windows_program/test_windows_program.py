@@ -166,7 +166,8 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     cleanup(run.kill)
     run.wait_for_window()
     run.key("ctrl+w")
-    assert run.answer() == "Macro has been written to %s\\Programs\\Tarnwick\\MySettings.bas" % local
+    assert run.answer() == ("Macro has been written to %s\\Programs\\Tarnwick\\MySettings.bas"
+                            % local)
     assert run.wait() == 0, run.output
     assert_same_bytes(golden("initial.bas"), read("MySettings.bas"))
 
