@@ -189,23 +189,6 @@ struct DamageCase {
 /// The first line of every macro: an apostrophe and 78 equals signs.
 const std::string kHeaderRule = "'" + std::string(78, '=');
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + end;
-  return bytes;
-}
-
 void Erase(std::vector<std::string>& lines, std::size_t number) {
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(number - 1));
 }
@@ -274,9 +257,9 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
 class DamagedMacro : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedMacro, IsRefusedAtItsFirstWrongLine) {
-  std::vector<std::string> lines = Lines(ReadGolden(GetParam().file));
+  std::vector<std::string> lines = SplitLines(ReadGolden(GetParam().file));
   GetParam().damage(lines);
-  const MacroReading reading = ReadMacro(Join(lines));
+  const MacroReading reading = ReadMacro(JoinLines(lines));
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->line, GetParam().line);
   EXPECT_EQ(reading.failure->reason, GetParam().reason);
@@ -295,7 +278,7 @@ struct BytesCase {
 
 const BytesCase kBytesCases[] = {
     {"empty_file", [](const std::string&) { return std::string(); }, 0, "the file is empty"},
-    {"line_feeds_alone", [](const std::string& m) { return Join(Lines(m), "\n"); }, 1,
+    {"line_feeds_alone", [](const std::string& m) { return JoinLines(SplitLines(m), "\n"); }, 1,
      "the line ends in LF without CR; every line of a macro ends in CR LF"},
     {"last_line_cut_short", [](const std::string& m) { return m.substr(0, m.size() - 3); }, 158,
      "the file ends inside the line 'End Su', before its CR LF"},
@@ -333,14 +316,14 @@ TEST(ReadMacroFailure, TextNamesTheLineFirst) {
 }
 
 TEST(ReadMacroFailure, ShowsALongLineCutAndBytesOutsideAsciiAsEscapes) {
-  std::vector<std::string> lines = Lines(ReadGolden("initial.bas"));
+  std::vector<std::string> lines = SplitLines(ReadGolden("initial.bas"));
   lines[1 - 1] = std::string(150, 'x');
-  MacroReading reading = ReadMacro(Join(lines));
+  MacroReading reading = ReadMacro(JoinLines(lines));
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->reason.substr(0, 6 + 1 + 100 + 4),
             "found '" + std::string(100, 'x') + "...'");
 
-  reading = ReadMacro(Join(Lines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
+  reading = ReadMacro(JoinLines(SplitLines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->reason, "found '\\xFF\\x01 tail', expected the end of the file");
 }

@@ -54,15 +54,6 @@ bool MakeFileLink(const std::string& target, const std::string& link) {
 #endif
 }
 
-/// The names in `folder`, spelled in UTF-8.
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
-    names.insert(Utf8String(entry.path().filename()));
-  }
-  return names;
-}
-
 class WorkFileTest : public ::testing::Test {
  protected:
   TempFolder folder;

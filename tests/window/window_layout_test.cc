@@ -14,8 +14,7 @@
 #include <memory>
 
 #include "settings_window/form1.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_rig.h"
 
 namespace {
 
@@ -141,15 +140,10 @@ class WindowLayoutTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempFolder> folder;
-  std::unique_ptr<FakeMessages> messages;
-  std::unique_ptr<FakeSaveDialog> dialog;
-  std::unique_ptr<FakeProgramFolder> programFolder;
-  std::unique_ptr<FakeProgramEnd> end;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<WindowRig> rig;
 
   QWidget* Named(const QString& name) const {
-    return form->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    return rig->form->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
   }
 
   /// The controls in the order the Tab key visits them, from the first
@@ -171,33 +165,19 @@ class WindowLayoutTest : public QObject {
       const QString name = focus ? focus->objectName() : QStringLiteral("<none>");
       if (!walk.isEmpty() && name == walk.front()) break;
       walk << name;
-      QTest::keyClick(focus ? focus : form.get(), Qt::Key_Tab);
+      QTest::keyClick(focus ? focus : rig->form.get(), Qt::Key_Tab);
     }
     return walk;
   }
 
  private slots:
   void init() {
-    folder = std::make_unique<TempFolder>();
-    messages = std::make_unique<FakeMessages>();
-    dialog = std::make_unique<FakeSaveDialog>();
-    programFolder = std::make_unique<FakeProgramFolder>(folder->path());
-    end = std::make_unique<FakeProgramEnd>();
-    form = std::make_unique<Form1>(Services{*messages, *dialog, *programFolder, *end});
-    QVERIFY(form->Load());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    if (form->devicePixelRatio() != 1.0) QSKIP("the design gives the window at scale 1");
+    rig = std::make_unique<WindowRig>();
+    QVERIFY(rig->Open());
+    if (rig->form->devicePixelRatio() != 1.0) QSKIP("the design gives the window at scale 1");
   }
 
-  void cleanup() {
-    form.reset();
-    end.reset();
-    programFolder.reset();
-    dialog.reset();
-    messages.reset();
-    folder.reset();
-  }
+  void cleanup() { rig.reset(); }
 
   void theDesignHoldsEveryControl() {
     QCOMPARE(Design().size(), std::size_t{56});
@@ -230,8 +210,9 @@ class WindowLayoutTest : public QObject {
     check("kind", e.kind, KindOf(widget));
     QWidget* container = widget->parentWidget();
     check("container", e.container,
-          container == form->centralWidget() ? QStringLiteral("window")
-                                             : (container ? container->objectName() : "<none>"));
+          container == rig->form->centralWidget()
+              ? QStringLiteral("window")
+              : (container ? container->objectName() : "<none>"));
     check("caption", Show(e.caption), Show(CaptionOf(widget)));
     check("tooltip", Show(e.tooltip), Show(widget->toolTip()));
     check("enabled", e.enabled ? "enabled" : "disabled",
@@ -280,11 +261,11 @@ class WindowLayoutTest : public QObject {
 
   // A few conversions typed out: each number rounded to the nearest pixel.
   void twipsBecomeTheNearestPixel() {
-    QCOMPARE(Named(QStringLiteral("chkView1"))->height(), 22);  // 325 twips, 21.7 px
-    QCOMPARE(Named(QStringLiteral("chklinesty"))->y(), 42);     // 625 twips, 41.7 px
-    QCOMPARE(Named(QStringLiteral("chkNodes"))->y(), 148);      // 2220 twips, exactly
-    QCOMPARE(form->centralWidget()->size(), QSize(375, 364));   // 5628 x 5460 twips
-    QCOMPARE(form->windowTitle(), QStringLiteral("Morvessa"));
+    QCOMPARE(Named(QStringLiteral("chkView1"))->height(), 22);      // 325 twips, 21.7 px
+    QCOMPARE(Named(QStringLiteral("chklinesty"))->y(), 42);         // 625 twips, 41.7 px
+    QCOMPARE(Named(QStringLiteral("chkNodes"))->y(), 148);          // 2220 twips, exactly
+    QCOMPARE(rig->form->centralWidget()->size(), QSize(375, 364));  // 5628 x 5460 twips
+    QCOMPARE(rig->form->windowTitle(), QStringLiteral("Morvessa"));
   }
 };
 
