@@ -189,6 +189,17 @@ struct DamageCase {
 /// The first line of every macro: an apostrophe and 78 equals signs.
 const std::string kHeaderRule = "'" + std::string(78, '=');
 
+/// Line 63 of the subroutine, 92 bytes, as its two pieces.
+const std::string kGridFirstPiece =
+    "            stat = MbeCExpressionLong(\"tcb->view[\"+ viewNum +\"]";
+const std::string kGridSecondPiece = ".flags.grid=\" + CStr(toggle))";
+const std::string kGridLine = kGridFirstPiece + kGridSecondPiece;
+
+/// Line 30, 101 bytes: one more than a refusal shows.
+const std::string kAuxDisplayLine =
+    "            stat = MbeCExpressionLong(\"tcb->ext_viewflags[\"+ viewNum "
+    "+\"].auxDisplay=\" + CStr(toggle))";
+
 void Erase(std::vector<std::string>& lines, std::size_t number) {
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(number - 1));
 }
@@ -248,6 +259,41 @@ const DamageCase kDamageCases[] = {
     {"carriage_return_inside_a_line", "initial.bas",
      [](auto& l) { l[96 - 1] = "Dim startPoint\rAs MbePoint"; }, 96,
      "CR without LF at column 15; every line of a macro ends in CR LF"},
+    // Line 63 is written in two pieces, parted after its '"]'.
+    {"two_piece_line_with_a_byte_where_its_pieces_meet", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridFirstPiece + "X" + kGridSecondPiece; }, 63,
+     "found '" + kGridFirstPiece + "X" + kGridSecondPiece + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_last_byte_changed", "initial.bas",
+     [](auto& l) { l[63 - 1].back() = ';'; }, 63,
+     "found '" + kGridFirstPiece + ".flags.grid=\" + CStr(toggle);', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_first_byte_changed", "initial.bas",
+     [](auto& l) { l[63 - 1].front() = 'x'; }, 63,
+     "found 'x" + kGridLine.substr(1) + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_cut_where_its_pieces_meet", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridFirstPiece; }, 63,
+     "found '" + kGridFirstPiece + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_pieces_swapped", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridSecondPiece + kGridFirstPiece; }, 63,
+     "found '" + kGridSecondPiece + kGridFirstPiece + "', expected '" + kGridLine + "'"},
+    // Where a refusal points: the line, the column counted from 1, the byte.
+    {"delete_byte_for_the_space_line", "initial.bas", [](auto& l) { l[2 - 1] = "\x7F"; }, 2,
+     "byte 0x7F at column 1 is not printable ASCII"},
+    {"byte_after_the_last_column_of_a_line", "initial.bas", [](auto& l) { l[63 - 1] += "\x80"; },
+     63, "byte 0x80 at column 93 is not printable ASCII"},
+    {"carriage_return_before_the_line_end", "initial.bas", [](auto& l) { l[63 - 1] += "\r"; }, 63,
+     "CR without LF at column 93; every line of a macro ends in CR LF"},
+    {"line_feed_alone_inside_the_file", "initial.bas", [](auto& l) { l[50 - 1] += "\n"; }, 50,
+     "the line ends in LF without CR; every line of a macro ends in CR LF"},
+    // A found line is shown whole up to 100 bytes, and cut after them.
+    {"line_of_a_hundred_bytes_shown_whole", "initial.bas",
+     [](auto& l) { l[1 - 1] = std::string(100, 'x'); }, 1,
+     "found '" + std::string(100, 'x') + "', expected '" + kHeaderRule + "'"},
+    {"line_of_a_hundred_and_one_bytes_cut", "initial.bas",
+     [](auto& l) { l[1 - 1] = std::string(101, 'x'); }, 1,
+     "found '" + std::string(100, 'x') + "...', expected '" + kHeaderRule + "'"},
+    {"long_expected_line_cut_too", "initial.bas", [](auto& l) { l[30 - 1].back() = ';'; }, 30,
+     "found '" + kAuxDisplayLine.substr(0, 100) + "...', expected '" +
+         kAuxDisplayLine.substr(0, 100) + "...'"},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) {
@@ -326,6 +372,14 @@ TEST(ReadMacroFailure, ShowsALongLineCutAndBytesOutsideAsciiAsEscapes) {
   reading = ReadMacro(JoinLines(SplitLines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->reason, "found '\\xFF\\x01 tail', expected the end of the file");
+
+  // The cut counts the bytes of the file, not the characters shown for them.
+  reading = ReadMacro(ReadGolden("initial.bas") + std::string(101, '\xFF'));
+  ASSERT_FALSE(reading.ok());
+  std::string escapes;
+  for (int i = 0; i < 100; ++i) escapes += "\\xFF";
+  EXPECT_EQ(reading.failure->line, 159u);
+  EXPECT_EQ(reading.failure->reason, "found '" + escapes + "...', expected the end of the file");
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
   const std::string atLimit = padded + std::string(kLimit - padded.size(), ' ');
   padded = atLimit + " ";
   fs::create_directory(Utf8Path(folder.File("folder.bas")));
+  const std::string initial = ReadGolden("initial.bas");
+  std::vector<std::string> accented = SplitLines(initial);
+  accented[3 - 1] += "\xC3\xA9";
+  const std::string notAMacro = "\", which is not a macro that Tarnwick writes: ";
 
   struct Row {
     const char* name;
@@ -249,6 +253,19 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
        "Cannot start from \"" + folder.File("lokc.bas") +
            "\", which is not a macro that Tarnwick writes: line 121: found ' MbeSendCommand "
            "\"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"},
+      // The rows of the README's table of refusals.
+      {"line_feeds_alone", Saved("lf.bas", JoinLines(SplitLines(initial), "\n")),
+       "Cannot start from \"" + folder.File("lf.bas") + notAMacro +
+           "line 1: the line ends in LF without CR; every line of a macro ends in CR LF"},
+      {"cut_short", Saved("cut.bas", initial.substr(0, initial.size() - 3)),
+       "Cannot start from \"" + folder.File("cut.bas") + notAMacro +
+           "line 158: the file ends inside the line 'End Su', before its CR LF"},
+      {"accented_letter", Saved("accent.bas", JoinLines(accented)),
+       "Cannot start from \"" + folder.File("accent.bas") + notAMacro +
+           "line 3: byte 0xC3 at column 69 is not printable ASCII"},
+      {"a_line_after_the_end", Saved("after.bas", initial + "End Sub\r\n"),
+       "Cannot start from \"" + folder.File("after.bas") + notAMacro +
+           "line 159: found 'End Sub', expected the end of the file"},
       {"disabled_box_checked", Saved("node.bas", MacroBytes(textNode)),
        "Cannot start from \"" + folder.File("node.bas") +
            "\", whose choices the window cannot show: line 134: the box \"Text Node\" "
