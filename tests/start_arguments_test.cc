@@ -403,6 +403,76 @@ TEST_F(StartArguments, AnUnknownOptionIsRefused) {
   ExpectRefused(Start({"-x"}), 2, std::string("Unknown option \"-x\".") + kUsage);
 }
 
+// The README's rows for the arguments, each list with the one outcome it
+// must have: "--" ends the options and is no argument itself, only --help
+// and --version are options, and one macro at most is taken.
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;        // 2: refused as wrong arguments; 1: the macro cannot be read
+  std::string text;  // the refusal, before the usage; empty: the window opens as always
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kTwoArguments =
+    "Tarnwick starts from one macro at most, but was given 2 arguments.";
+
+const ArgumentCase kArgumentCases[] = {
+    {"nothing", {}, 0, ""},
+    {"two_dashes_alone", {"--"}, 0, ""},
+    {"two_macros", {"a.bas", "b.bas"}, 2, kTwoArguments},
+    {"three_macros",
+     {"a.bas", "b.bas", "c.bas"},
+     2,
+     "Tarnwick starts from one macro at most, but was given 3 arguments."},
+    {"help_and_a_macro", {"--help", "a.bas"}, 2, kTwoArguments},
+    {"a_macro_and_help", {"a.bas", "--help"}, 2, kTwoArguments},
+    {"help_and_version", {"--help", "--version"}, 2, kTwoArguments},
+    {"version_twice", {"--version", "--version"}, 2, kTwoArguments},
+    {"two_macros_after_two_dashes", {"--", "a.bas", "b.bas"}, 2, kTwoArguments},
+    {"two_dashes_between_two_macros", {"a.bas", "--", "b.bas"}, 2, kTwoArguments},
+    {"two_dashes_twice", {"--", "--", "a.bas"}, 2, kTwoArguments},
+    {"two_dashes_after_two_dashes_are_a_name", {"--", "--"}, 1, "Cannot read the macro \"--\": "},
+    {"unknown_long_option", {"--x"}, 2, "Unknown option \"--x\"."},
+    {"unknown_short_option", {"-x"}, 2, "Unknown option \"-x\"."},
+    {"help_with_a_value", {"--help=yes"}, 2, "Unknown option \"--help=yes\"."},
+    {"an_option_after_a_macro", {"a.bas", "--x"}, 2, "Unknown option \"--x\"."},
+    {"an_unknown_option_before_one_too_many",
+     {"--x", "a.bas", "b.bas"},
+     2,
+     "Unknown option \"--x\"."},
+    {"single_dash_is_a_name", {"-"}, 1, "Cannot read the macro \"-\": "},
+    {"an_option_after_two_dashes_is_a_name", {"--", "--x"}, 1, "Cannot read the macro \"--x\": "},
+    {"help_after_two_dashes_is_a_name", {"--", "--help"}, 1, "Cannot read the macro \"--help\": "},
+};
+
+class ArgumentRows : public StartArguments, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(ArgumentRows, HaveTheOutcomeOfTheirRow) {
+  const ArgumentCase& c = GetParam();
+  const StartRequest start = Start(c.arguments);
+  if (c.text.empty()) {
+    EXPECT_TRUE(start.openWindow);
+    EXPECT_EQ(start.status, 0);
+    EXPECT_FALSE(start.choices);
+    EXPECT_EQ(start.macroPath, "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(output.written, "");
+  } else if (c.status == 2) {
+    ExpectRefused(start, 2, c.text + kUsage);
+  } else {
+    // A name, not an option: the file of that name is looked for, here in
+    // the current folder, which holds none.
+    ExpectRefused(start, 1, c.text + system_reasons::MissingFile());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ArgumentRows, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartArguments, AMacroThatCannotBeStartedFromIsRefusedWithOne) {
   const std::string path = folder.File("bad.bas");
   WriteFileBytes(path, "not a macro\r\n");
