@@ -2,7 +2,9 @@
 // while it is open and then answered from inside its own event loop.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "output_files/paths.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
 #include "tests/support/window_rig.h"
@@ -178,6 +181,67 @@ class ModalBoxesTest : public QObject {
     QVERIFY(rig->end.statuses.empty());
     QVERIFY(rig->messages.shown.empty());
     QVERIFY(!std::filesystem::exists(Bas()));
+  }
+
+  void saveDialogOpensWhereTheUserLastWent_data() {
+    QTest::addColumn<bool>("startedFromAMacro");
+    QTest::newRow("without an earlier macro") << false;
+    QTest::newRow("started from an earlier macro") << true;
+  }
+
+  // Within a run the dialog keeps the folder and the name last chosen, also
+  // when the run started from an earlier macro, on which only the first
+  // Save As opens.
+  void saveDialogOpensWhereTheUserLastWent() {
+    QFETCH(bool, startedFromAMacro);
+    const std::string earlierFolder = rig->folder.File("earlier");
+    const std::string chosenFolder = rig->folder.File("chosen");
+    std::filesystem::create_directory(Utf8Path(earlierFolder));
+    std::filesystem::create_directory(Utf8Path(chosenFolder));
+    const std::string earlier = JoinFolderPath(earlierFolder, "earlier.bas", kPathSeparator);
+    const std::string chosen = JoinFolderPath(chosenFolder, "first.bas", kPathSeparator);
+    WriteFileBytes(earlier, ReadGolden("initial.bas"));
+    WriteFileBytes(chosen, "old");
+    if (startedFromAMacro) realDialog->SetInitialPath(earlier);
+    QVERIFY(Open(false));
+    rig->messages.answers = {MessageAnswer::No};
+
+    struct Seen {
+      QString folder;
+      QStringList files;
+    };
+    std::vector<Seen> seen;
+    ModalWatch<QFileDialog> watch([&](QFileDialog* dialog) {
+      seen.push_back({dialog->directory().absolutePath(), dialog->selectedFiles()});
+      if (seen.size() == 1) {
+        // The user goes to another folder and types a name there.
+        dialog->setDirectory(Q(chosenFolder));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        name->setText(QStringLiteral("first.bas"));
+        static_cast<QDialog*>(dialog)->accept();    // as the Save button does
+        if (dialog->isVisible()) dialog->reject();  // not taken: the test fails below
+      } else {
+        dialog->reject();
+      }
+    });
+    Press(Qt::Key_S, Qt::ControlModifier);  // "Replace existing file?" No
+    rig->form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), rig->form.get());
+    Press(Qt::Key_S, Qt::ControlModifier);
+
+    const auto same = [](const std::string& path) { return QDir::fromNativeSeparators(Q(path)); };
+    QCOMPARE(seen.size(), std::size_t{2});
+    if (startedFromAMacro) {
+      QCOMPARE(seen[0].folder, same(earlierFolder));
+      QCOMPARE(seen[0].files, QStringList{same(earlier)});
+    }
+    QCOMPARE(seen[1].folder, same(chosenFolder));
+    QCOMPARE(seen[1].files, QStringList{same(chosen)});
+    QCOMPARE(rig->messages.shown.size(), std::size_t{1});
+    QCOMPARE(rig->messages.shown[0].text, std::string("Replace existing file?"));
+    QCOMPARE(ReadFileBytes(chosen), std::string("old"));
+    QVERIFY(rig->end.statuses.empty());
   }
 
   void writeMacroSaysWhereTheMacroWent() {
