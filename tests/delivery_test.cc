@@ -1,4 +1,4 @@
-#include "output_files/work_file.h"
+#include "output_files/delivery.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/paths.h"
+#include "output_files/work_file.h"
 #include "tests/support/golden.h"
 #include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
@@ -54,67 +54,8 @@ bool MakeFileLink(const std::string& target, const std::string& link) {
 #endif
 }
 
-class WorkFileTest : public ::testing::Test {
- protected:
-  TempFolder folder;
-  std::string workPath = folder.File("MySettings.dat");
-};
-
-TEST_F(WorkFileTest, OpeningCreatesTheFileOrEmptiesAnEarlierOne) {
-  { WorkFile created(workPath); }
-  EXPECT_TRUE(fs::exists(Utf8Path(workPath)));
-  WriteFileBytes(workPath, "an earlier run's macro\r\n");
-  WorkFile emptied(workPath);
-  EXPECT_EQ(fs::file_size(Utf8Path(workPath)), 0u);
-}
-
-// The file is binary: in a text-mode file on Windows "\n" would become CR LF
-// and a Ctrl-Z would end what can be read back.
-TEST_F(WorkFileTest, LinesAreWrittenWithCrLfAndNoOtherByteChanged) {
-  {
-    WorkFile work(workPath);
-    work.WriteLine("first", " second");
-    work.WriteLine("");
-    work.WriteLine(" ");
-    work.WriteLine("lone\nline feed", "\x1a after Ctrl-Z");
-    work.WriteLine(std::string(300, 'x'));  // longer than any line of the macro
-    work.Close();
-  }
-  EXPECT_EQ(ReadFileBytes(workPath),
-            "first second\r\n\r\n \r\nlone\nline feed\x1a after Ctrl-Z\r\n" +
-                std::string(300, 'x') + "\r\n");
-}
-
-TEST_F(WorkFileTest, ASecondOpenerOfTheSameFileFailsWithoutEmptyingIt) {
-  WorkFile first(workPath);
-  first.WriteLine("the first copy's macro");
-  first.Flush();
-  try {
-    WorkFile second(workPath);
-    FAIL() << "the second open succeeded";
-  } catch (const FileError& failure) {
-    EXPECT_NE(std::string(failure.what()).find(workPath), std::string::npos) << failure.what();
-    // A lock tells that some program holds the file, not which one.
-    EXPECT_EQ(std::string(failure.what()),
-              "Cannot open the work file \"" + workPath + "\": another program is using it");
-  }
-  // Read once the lock is gone: on Windows it keeps out every other reader.
-  first.Close();
-  EXPECT_EQ(ReadFileBytes(workPath), "the first copy's macro\r\n");
-}
-
-TEST_F(WorkFileTest, OpenFailsInAMissingFolderNamingPathAndReason) {
-  const std::string path = folder.File("missing/MySettings.dat");
-  try {
-    WorkFile work(path);
-    FAIL();
-  } catch (const FileError& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "Cannot open the work file \"" + path + "\": " + system_reasons::MissingFolder());
-  }
-}
-
-class DeliveryTest : public WorkFileTest {
+// A program folder with its work file.
+class DeliveryTest : public ::testing::Test {
  protected:
   // A work file holding a small macro, ready for delivery.
   WorkFile& Work() {
@@ -123,6 +64,8 @@ class DeliveryTest : public WorkFileTest {
     work_->WriteLine("End Sub");
     return *work_;
   }
+  TempFolder folder;
+  std::string workPath = folder.File("MySettings.dat");
   const std::string macro = "Sub Main\r\nEnd Sub\r\n";
   std::unique_ptr<WorkFile> work_;
 };
