@@ -5,11 +5,21 @@ WindowRig::~WindowRig() {
 }
 
 bool WindowRig::Open() {
-  return Open(messages, dialog);
+  return Open(messages, dialog, {});
 }
 
 bool WindowRig::Open(MessageBoxes& messageBoxes, SaveDialog& saveDialog) {
+  return Open(messageBoxes, saveDialog, {});
+}
+
+bool WindowRig::Open(const std::function<void(Form1&)>& prepare) {
+  return Open(messages, dialog, prepare);
+}
+
+bool WindowRig::Open(MessageBoxes& messageBoxes, SaveDialog& saveDialog,
+                     const std::function<void(Form1&)>& prepare) {
   form = std::make_unique<Form1>(Services{messageBoxes, saveDialog, programFolder, end});
+  if (prepare) prepare(*form);
   if (!form->Load()) return false;
   form->show();
   return QTest::qWaitForWindowActive(form.get());

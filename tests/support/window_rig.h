@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QString>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ class WindowRig : public FakePlatform {
   bool Open();
   /// The same with other message boxes and Save dialog (the real ones).
   bool Open(MessageBoxes& messageBoxes, SaveDialog& saveDialog);
+  /// The same on the fakes, with `prepare` done to the window before its load.
+  bool Open(const std::function<void(Form1&)>& prepare);
 
   /// The control of that name; the test ends when there is none.
   QWidget* Control(const char* name) const;
@@ -33,6 +36,10 @@ class WindowRig : public FakePlatform {
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
   std::unique_ptr<Form1> form;
+
+ private:
+  bool Open(MessageBoxes& messageBoxes, SaveDialog& saveDialog,
+            const std::function<void(Form1&)>& prepare);
 };
 
 /// QVERIFY for two files' bytes, with the first differing line in the message.

@@ -1,6 +1,7 @@
 // The built window against its design, written down apart from the window's
 // own table: tests/window/expected_window.txt holds, per control, what the
-// window must show at scale 1. Controls are found by their object name.
+// window must show, in the pixels of scale 1, which Qt scales on a high-dpi
+// screen. Controls are found by their object name.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -174,7 +175,6 @@ class WindowLayoutTest : public QObject {
   void init() {
     rig = std::make_unique<WindowRig>();
     QVERIFY(rig->Open());
-    if (rig->form->devicePixelRatio() != 1.0) QSKIP("the design gives the window at scale 1");
   }
 
   void cleanup() { rig.reset(); }
@@ -220,6 +220,10 @@ class WindowLayoutTest : public QObject {
     check("start", e.start, StartOf(widget));
     check("list", Show(e.list), Show(ListOf(widget)));
     check("rectangle", Show(e.rect), Show(widget->geometry()));
+    // Frames and labels in bold, every other caption in the normal weight.
+    check("font",
+          e.kind == QLatin1String("frame") || e.kind == QLatin1String("label") ? "bold" : "normal",
+          widget->font().bold() ? "bold" : "normal");
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       // Its text part shows an item, but no item is selected.
       check("selected index", QStringLiteral("-1"), QString::number(combo->currentIndex()));
@@ -256,7 +260,18 @@ class WindowLayoutTest : public QObject {
         ++focusable;
       }
     }
-    QCOMPARE(TabWalk().size(), focusable);
+    const QStringList forward = TabWalk();
+    QCOMPARE(forward.size(), focusable);
+
+    // Shift+Tab walks the same order backwards.
+    QStringList backward{WindowRig::FocusName()};
+    for (int i = 1; i < focusable; ++i) {
+      rig->Press(Qt::Key_Backtab, Qt::ShiftModifier);
+      backward << WindowRig::FocusName();
+    }
+    QStringList expected{forward.front()};
+    for (qsizetype i = forward.size() - 1; i > 0; --i) expected << forward[i];
+    QCOMPARE(backward, expected);
   }
 
   // A few conversions typed out: each number rounded to the nearest pixel.
