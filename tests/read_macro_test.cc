@@ -22,10 +22,11 @@ bool IsBox(const ControlSpec& c) {
   return c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton;
 }
 
-/// The canonical form of a record, as the reader's contract describes it.
-/// The lists' lengths and start items are typed out: cboKeyPt 6 items
-/// (start "1", index 0), cboFenceMode 6 (0), cboSnap 7 (1), cboMeas 4 (0),
-/// cboHilight 10 (1).
+/// The canonical form of a record, as the reader's contract describes it:
+/// a box on only at 1, Level Symbology clear, the views at start without
+/// "Apply changes to views", a combo box at no item read as the item shown
+/// at start and one past its list at an index outside it, and no divisor
+/// without its box.
 MacroSettings Canonical(const MacroSettings& s) {
   MacroSettings c = s;
   for (const ControlSpec& row : Controls()) {
@@ -36,19 +37,16 @@ MacroSettings Canonical(const MacroSettings& s) {
     c.chkView1 = 1, c.chkView2 = 0, c.chkView3 = 0, c.chkView4 = 0;
     c.chkView5 = 1, c.chkView6 = 0, c.chkView7 = 0, c.chkView8 = 0;
   }
-  const auto mode = [](std::int16_t index, int length, int start) -> std::int16_t {
-    if (index == -1) return static_cast<std::int16_t>(start);
-    if (index >= 0 && index < length) return index;
-    return static_cast<std::int16_t>(length);
-  };
-  c.cboFenceMode = mode(s.cboFenceMode, 6, 0);
-  c.cboSnap = mode(s.cboSnap, 7, 1);
-  c.cboMeas = mode(s.cboMeas, 4, 0);
-  c.cboHilight = mode(s.cboHilight, 10, 1);
-  const std::int16_t divisor = mode(s.cboKeyPt, 6, 0);
-  if (c.chkKeyptDiv == 1 && divisor < 6) {
-    c.cboKeyPt = divisor;
-  } else {
+  for (const combo_lists::Entry& combo : combo_lists::kAll) {
+    const std::int16_t index = s.*combo.member;
+    const auto length = static_cast<std::int16_t>(combo.list.size());
+    if (index == -1) {
+      c.*combo.member = static_cast<std::int16_t>(combo.list.shownAtStart);
+    } else if (index < 0 || index >= length) {
+      c.*combo.member = length;
+    }
+  }
+  if (c.chkKeyptDiv != 1 || c.cboKeyPt >= static_cast<int>(combo_lists::kKeyPt.size())) {
     c.chkKeyptDiv = 0;
     c.cboKeyPt = -1;
   }
@@ -94,17 +92,14 @@ TEST(ReadMacro, InitialMacroGivesTheInitialChoicesWithTheItemsShownAtStart) {
   EXPECT_EQ(Read(ReadGolden("initial.bas")), expected);
 }
 
-TEST(ReadMacro, SecondExampleGivesItsChoices) {
-  MacroSettings expected;
-  expected.cboHilight = 4;    // Red
-  expected.cboFenceMode = 5;  // Void Overlap
-  expected.cboMeas = 3;       // Minimum Between
-  expected.cboSnap = 6;       // Intersection
-  expected.chkAppMode = 1;
-  expected.chkinfoSnap = expected.chkRobsToys = expected.chkChangeby = 1;
-  expected.chkAccudraw = 0;
-  EXPECT_EQ(Read(ReadGolden("second_example.bas")), expected);
+class GoldenReading : public ::testing::TestWithParam<GoldenPair> {};
+
+TEST_P(GoldenReading, GivesTheCanonicalFormOfTheChoicesItWasWrittenFrom) {
+  EXPECT_EQ(Read(ReadGolden(GetParam().file)), Canonical(GetParam().choices()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Macros, GoldenReading, ::testing::ValuesIn(GoldenPairs()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadMacro, MissingModeLinesReadAsTheLengthOfTheirLists) {
   const MacroSettings read = Read(ReadGolden("modes_out_of_range.bas"));
