@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Macros, GoldenReading, ::testing::ValuesIn(GoldenPairs(
 
 TEST(ReadMacro, MissingModeLinesReadAsTheLengthOfTheirLists) {
   const MacroSettings read = Read(ReadGolden("modes_out_of_range.bas"));
-  EXPECT_EQ(read.cboHilight, 10);
-  EXPECT_EQ(read.cboFenceMode, 6);
-  EXPECT_EQ(read.cboMeas, 4);
-  EXPECT_EQ(read.cboSnap, 7);
+  EXPECT_EQ(read.cboHilight, static_cast<int>(combo_lists::kHilight.size()));
+  EXPECT_EQ(read.cboFenceMode, static_cast<int>(combo_lists::kFenceMode.size()));
+  EXPECT_EQ(read.cboMeas, static_cast<int>(combo_lists::kMeas.size()));
+  EXPECT_EQ(read.cboSnap, static_cast<int>(combo_lists::kSnap.size()));
 }
 
 TEST(ReadMacro, AllCheckedGivesEveryBoxButTheUnreadOneWithTheLastItems) {

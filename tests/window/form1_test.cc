@@ -198,7 +198,7 @@ class Form1Test : public QObject {
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Purple"));
     QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{-1});
     Press(Qt::Key_Return);
-    QCOMPARE(combo->count(), 10);  // the list is fixed
+    QCOMPARE(combo->count(), static_cast<int>(combo_lists::kHilight.size()));  // the list is fixed
     QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{-1});
     QVERIFY(rig->messages.shown.empty());
   }
