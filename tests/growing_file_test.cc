@@ -60,15 +60,13 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
 
 namespace {
 
-constexpr std::size_t kLimit = std::size_t{64} * 1024;
-
 TEST(GrowingFile, PastTheLimitWhileReadIsTooLargeAndNothingIsKept) {
   TempFolder folder;
   const std::string path = folder.File("m.bas");
-  WriteFileBytes(path, std::string(kLimit, 'x'));
+  WriteFileBytes(path, std::string(kLargestEarlierMacro, 'x'));
   GrowWhenRead(path, "y");
   std::string bytes = "left over";
-  EXPECT_EQ(native_file::ReadSmallRegularFile(path, kLimit, bytes),
+  EXPECT_EQ(native_file::ReadSmallRegularFile(path, kLargestEarlierMacro, bytes),
             native_file::SmallFileResult::TooLarge);
   EXPECT_EQ(gGrowth.grew, 1) << "the file did not grow while it was read";
   EXPECT_EQ(bytes, "");
@@ -80,7 +78,7 @@ TEST(GrowingFile, AnEarlierMacroGrownPastTheLimitWhileReadIsRefused) {
   TempFolder folder;
   const std::string path = folder.File("grows.bas");
   const std::string macro = ReadGolden("initial.bas");
-  WriteFileBytes(path, macro + std::string(kLimit - macro.size(), ' '));
+  WriteFileBytes(path, macro + std::string(kLargestEarlierMacro - macro.size(), ' '));
   GrowWhenRead(path, " ");
   const EarlierMacro earlier = ReadEarlierMacro(path);
   EXPECT_EQ(gGrowth.grew, 1) << "the file did not grow while it was read";

@@ -25,12 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using native_file::SmallFileResult;
 
-constexpr std::size_t kLimit = std::size_t{64} * 1024;
-
 class SmallFile : public ::testing::Test {
  protected:
   SmallFileResult Read(const std::string& path) {
-    return native_file::ReadSmallRegularFile(path, kLimit, bytes);
+    return native_file::ReadSmallRegularFile(path, kLargestEarlierMacro, bytes);
   }
   TempFolder folder;
   std::string bytes = "left over";
@@ -45,11 +43,11 @@ TEST_F(SmallFile, ReadsARegularFileWholeAndAsItIs) {
 }
 
 TEST_F(SmallFile, TakesExactlyTheLimitAndRefusesOneByteMore) {
-  WriteFileBytes(folder.File("limit"), std::string(kLimit, 'x'));
+  WriteFileBytes(folder.File("limit"), std::string(kLargestEarlierMacro, 'x'));
   ASSERT_EQ(Read(folder.File("limit")), SmallFileResult::Read);
-  EXPECT_EQ(bytes.size(), kLimit);
+  EXPECT_EQ(bytes.size(), kLargestEarlierMacro);
 
-  WriteFileBytes(folder.File("over"), std::string(kLimit + 1, 'x'));
+  WriteFileBytes(folder.File("over"), std::string(kLargestEarlierMacro + 1, 'x'));
   EXPECT_EQ(Read(folder.File("over")), SmallFileResult::TooLarge);
   EXPECT_EQ(bytes, "");
 }

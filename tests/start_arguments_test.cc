@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kLimit = std::size_t{64} * 1024;
-
 // ---- The earlier macro ------------------------------------------------------
 
 class EarlierMacroTest : public ::testing::Test {
@@ -49,7 +47,7 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
   MacroSettings textNode;
   textNode.chkTxtNodelk = 1;
   std::string padded = ReadGolden("initial.bas");
-  const std::string atLimit = padded + std::string(kLimit - padded.size(), ' ');
+  const std::string atLimit = padded + std::string(kLargestEarlierMacro - padded.size(), ' ');
   padded = atLimit + " ";
   fs::create_directory(Utf8Path(folder.File("folder.bas")));
   const std::string initial = ReadGolden("initial.bas");

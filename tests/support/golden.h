@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "settings_window/macro_settings.h"
+
+/// The most an earlier macro may hold: 64 KiB, far more than the largest
+/// macro (about 7 KB).
+inline constexpr std::size_t kLargestEarlierMacro = std::size_t{64} * 1024;
 
 /// The bytes of a checked-in expected file in tests/golden.
 std::string ReadGolden(std::string_view name);

@@ -8,10 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "settings_window/form1.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
+
+/// A UTF-8 text of the program as Qt's.
+inline QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class WindowRig : public FakePlatform {
  public:

@@ -22,14 +22,6 @@
 #include "macro_writer/read_macro.h"
 #include "tests/support/window_rig.h"
 
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 class Form1Test : public QObject {
   Q_OBJECT
 

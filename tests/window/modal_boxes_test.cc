@@ -21,10 +21,6 @@
 
 namespace {
 
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 /// A message box as it stood while it was open.
 struct SeenBox {
   QString caption;
