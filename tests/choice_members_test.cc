@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
 #include "macro_writer/macro_lines.h"
 #include "settings_window/control_table.h"
+#include "tests/support/design_file.h"
 
 namespace {
 
@@ -60,18 +60,10 @@ class MemberSlots {
 /// The controls of the design file that hold a choice: its check boxes,
 /// push buttons and combo boxes.
 std::set<std::string> DesignedChoices() {
-  std::ifstream in(TARNWICK_EXPECTED_WINDOW, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << TARNWICK_EXPECTED_WINDOW;
   std::set<std::string> names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t nameEnd = line.find(" | ");
-    const std::size_t kindEnd = line.find(" | ", nameEnd + 3);
-    const std::string kind = line.substr(nameEnd + 3, kindEnd - nameEnd - 3);
-    if (kind == "check box" || kind == "push button" || kind == "combo box") {
-      names.insert(line.substr(0, nameEnd));
-    }
+  for (const std::vector<std::string>& row : DesignRows()) {
+    const std::string& kind = row[1];
+    if (kind == "check box" || kind == "push button" || kind == "combo box") names.insert(row[0]);
   }
   return names;
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "settings_window/form1.h"
+#include "tests/support/design_file.h"
 #include "tests/support/window_rig.h"
 
 namespace {
@@ -56,16 +56,10 @@ QString Unquoted(const QString& field) {
 
 const std::vector<Expected>& Design() {
   static const std::vector<Expected> rows = [] {
-    QFile file(QStringLiteral(TARNWICK_EXPECTED_WINDOW));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      qFatal("cannot read %s", TARNWICK_EXPECTED_WINDOW);
-    }
     std::vector<Expected> read;
-    while (!file.atEnd()) {
-      const QString line = QString::fromUtf8(file.readLine()).chopped(1);
-      if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-      const QStringList f = line.split(QStringLiteral(" | "));
-      if (f.size() != 10) qFatal("not ten fields: %s", qPrintable(line));
+    for (const std::vector<std::string>& row : DesignRows()) {
+      QStringList f;
+      for (const std::string& field : row) f << QString::fromStdString(field);
       Expected e;
       e.name = f[0];
       e.kind = f[1];
