@@ -46,6 +46,7 @@
 #include "output_files/delivery.h"
 #include "output_files/work_file.h"
 #include "tests/support/choice_sets.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
 
@@ -72,17 +73,6 @@ const Case kInitial{"initial", choice_sets::Initial()};
 const Case kEveryBox{"every_box_checked", choice_sets::EveryBoxCheckedLastItems()};
 const Case kSmallest{"smallest", choice_sets::ModesOutOfRange()};
 
-/// Keeps the macro's bytes: the baseline's input, made before any timing.
-class StringSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    bytes.append(first).append(second).append("\r\n");
-    ++lines;
-  }
-  std::string bytes;
-  int lines = 0;
-};
-
 /// Keeps nothing; counts the bytes so that the writer's work cannot be left out.
 class CountingSink : public MacroLineSink {
  public:
@@ -92,17 +82,18 @@ class CountingSink : public MacroLineSink {
   std::size_t bytes = 0;
 };
 
-StringSink Macro(const MacroSettings& settings) {
-  StringSink sink;
+/// The macro's bytes: the baseline's input, made before any timing.
+MacroBytesSink Macro(const MacroSettings& settings) {
+  MacroBytesSink sink;
   WriteMacro(settings, sink);
   return sink;
 }
 
 void SetCaseCounters(benchmark::State& state, const Case& c) {
-  const StringSink macro = Macro(c.settings);
+  const MacroBytesSink macro = Macro(c.settings);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(macro.bytes.size()));
   state.counters["bytes"] = static_cast<double>(macro.bytes.size());
-  state.counters["lines"] = macro.lines;
+  state.counters["lines"] = static_cast<double>(macro.lines);
 }
 
 double Seconds(Clock::time_point start) {
@@ -321,8 +312,8 @@ int RepeatWriter(const std::string& caseName, const std::string& sinkName, int t
       work.Flush();
     }
   }
-  const StringSink macro = Macro(chosen->settings);
-  std::printf("%s bytes %zu lines %d\n", chosen->name, macro.bytes.size(), macro.lines);
+  const MacroBytesSink macro = Macro(chosen->settings);
+  std::printf("%s bytes %zu lines %zu\n", chosen->name, macro.bytes.size(), macro.lines);
   return 0;
 }
 

@@ -25,7 +25,7 @@ namespace {
 using M = MacroSettings;
 using Member = std::int16_t M::*;
 using settings_bytes::FromBytes;
-using settings_bytes::kMembers;
+using settings_bytes::Members;
 
 bool IsCombo(Member member) {
   for (const combo_lists::Entry& combo : combo_lists::kAll) {
@@ -38,7 +38,7 @@ bool IsCombo(Member member) {
 /// index outside a list selects nothing, whatever its value.
 MacroSettings Normalised(const MacroSettings& settings) {
   MacroSettings out = settings;
-  for (Member member : kMembers) {
+  for (Member member : Members()) {
     if (!IsCombo(member)) out.*member = out.*member == 1 ? 1 : 0;
   }
   for (const combo_lists::Entry& combo : combo_lists::kAll) {

@@ -17,21 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
-    names.insert(Utf8String(entry.path().filename()));
-  }
-  return names;
-}
-
 // The commands in a temporary program folder, answered by fakes; the work
 // file is not open yet.
-class CommandsRig : public ::testing::Test {
+class CommandsRig : public ::testing::Test, protected FakePlatform {
  protected:
-  std::string Dat() const { return folder.File("MySettings.dat"); }
-  std::string Bas() const { return folder.File("MySettings.bas"); }
-
   // Exactly one message was shown, and the program ended once with `status`.
   void ExpectEndedAfter(const std::string& text, MessageIcon icon, int status) {
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -41,13 +30,8 @@ class CommandsRig : public ::testing::Test {
     EXPECT_TRUE(commands.ended());
   }
 
-  TempFolder folder;
-  FakeMessages messages;
-  FakeSaveDialog dialog;
-  FakeProgramFolder programFolder{folder.path()};
-  FakeProgramEnd end;
   MacroSettings choices;
-  MacroCommands commands{Services{messages, dialog, programFolder, end}};
+  MacroCommands commands{services()};
 };
 
 // As after the window's load.

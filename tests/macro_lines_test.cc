@@ -12,39 +12,12 @@
 
 #include "macro_writer/write_macro.h"
 #include "tests/support/golden.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
 
-class LineSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    lines.push_back(std::string(first).append(second));
-  }
-  std::vector<std::string> lines;
-};
-
 std::vector<std::string> Lines(const MacroSettings& settings) {
-  LineSink sink;
-  WriteMacro(settings, sink);
-  return sink.lines;
-}
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes.append(line).append("\r\n");
-  return bytes;
+  return SplitLines(MacroBytes(settings));
 }
 
 /// The position of `line` in `lines`; fails the test when it is missing.

@@ -11,26 +11,22 @@
 #include "settings_window/control_table.h"
 #include "tests/support/choice_sets.h"
 #include "tests/support/golden.h"
+#include "tests/support/macro_bytes.h"
 
 namespace {
 
-/// Keeps the macro as bytes and remembers how each line was written.
-class RecordingSink : public MacroLineSink {
- public:
-  void WriteLine(std::string_view first, std::string_view second) override {
-    lines.emplace_back(std::string(first) + std::string(second));
-    if (!second.empty()) twoPieceLines.push_back(lines.size());
-    bytes.append(first).append(second).append("\r\n");
-  }
+/// The macro's bytes, its lines and which of them came in two pieces.
+struct Written {
+  std::string bytes;
   std::vector<std::string> lines;
   std::vector<std::size_t> twoPieceLines;  // 1-based line numbers
-  std::string bytes;
 };
 
-RecordingSink Write(const MacroSettings& settings) {
-  RecordingSink sink;
+Written Write(const MacroSettings& settings) {
+  MacroBytesSink sink;
   WriteMacro(settings, sink);
-  return sink;
+  std::vector<std::string> lines = SplitLines(sink.bytes);
+  return {std::move(sink.bytes), std::move(lines), std::move(sink.twoPieceLines)};
 }
 
 using choice_sets::EveryBox;
@@ -39,42 +35,17 @@ constexpr std::size_t kFixedLines = 94;
 constexpr std::size_t kFixedBytes = 4147;
 constexpr std::size_t kSubMainLine = 95;
 
-struct GoldenCase {
-  const char* name;
-  const char* file;
-  std::function<MacroSettings()> settings;
-};
-
-const GoldenCase kGoldenCases[] = {
-    {"initial", "initial.bas", choice_sets::Initial},
-    {"initial_apply_views", "initial_apply_views.bas",
-     [] {
-       MacroSettings s;
-       s.chkPViews = 1;
-       return s;
-     }},
-    {"all_checked_last_items", "all_checked.bas", choice_sets::EveryBoxCheckedLastItems},
-    {"all_clear", "all_clear.bas", [] { return EveryBox(0); }},
-    {"all_greyed", "all_clear.bas", [] { return EveryBox(2); }},
-    {"modes_out_of_range_no_add_in", "modes_out_of_range.bas", choice_sets::ModesOutOfRange},
-    {"red_void_overlap_all_add_ins", "second_example.bas", choice_sets::RedVoidOverlapAllAddIns},
-};
-
-void PrintTo(const GoldenCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class GoldenMacro : public ::testing::TestWithParam<GoldenCase> {};
+class GoldenMacro : public ::testing::TestWithParam<GoldenPair> {};
 
 TEST_P(GoldenMacro, MatchesExpectedFileByteForByte) {
-  EXPECT_TRUE(SameBytes(ReadGolden(GetParam().file), Write(GetParam().settings()).bytes));
+  EXPECT_TRUE(SameBytes(ReadGolden(GetParam().file), Write(GetParam().choices()).bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Macros, GoldenMacro, ::testing::ValuesIn(kGoldenCases),
+INSTANTIATE_TEST_SUITE_P(Macros, GoldenMacro, ::testing::ValuesIn(GoldenPairs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacroShape, InitialMacroHasTheFiguresOfItsParts) {
-  const RecordingSink sink = Write(MacroSettings{});
+  const Written sink = Write(MacroSettings{});
   ASSERT_EQ(sink.lines.size(), 158u);
   EXPECT_EQ(sink.bytes.size(), 6489u);
   EXPECT_EQ(sink.lines[kSubMainLine - 1], "Sub Main");
@@ -100,7 +71,7 @@ TEST(MacroShape, InitialMacroHasTheFiguresOfItsParts) {
 }
 
 TEST(MacroShape, OnlyTheTwentyOneSubroutineStatementsAreWrittenInTwoPieces) {
-  const RecordingSink sink = Write(EveryBox(1));
+  const Written sink = Write(EveryBox(1));
   ASSERT_EQ(sink.twoPieceLines.size(), 21u);
   for (std::size_t line : sink.twoPieceLines) {
     EXPECT_GT(line, 15u);
@@ -110,7 +81,7 @@ TEST(MacroShape, OnlyTheTwentyOneSubroutineStatementsAreWrittenInTwoPieces) {
 }
 
 TEST(MacroShape, SubroutineQuirksAreKept) {
-  const RecordingSink sink = Write(MacroSettings{});
+  const Written sink = Write(MacroSettings{});
   const auto& l = sink.lines;
   // Case 2 carries one more space in its case line and its view piece.
   EXPECT_EQ(l[31 - 1], "         Case 2");
@@ -175,7 +146,7 @@ class MacroLine : public ::testing::TestWithParam<LineCase> {};
 TEST_P(MacroLine, FollowsTheChoice) {
   MacroSettings s;
   GetParam().change(s);
-  const RecordingSink sink = Write(s);
+  const Written sink = Write(s);
   const std::string wanted = GetParam().line;
   const bool found = std::any_of(sink.lines.begin() + kFixedLines, sink.lines.end(),
                                  [&](const std::string& l) { return l.starts_with(wanted); });
@@ -188,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, MacroLine, ::testing::ValuesIn(kLineCases),
 TEST(MacroLine, GridLockIsWrittenSeventhButReadSecond) {
   MacroSettings s;
   s.chkGridlock = 1;
-  const RecordingSink sink = Write(s);
+  const Written sink = Write(s);
   const auto locks =
       std::find(sink.lines.begin(), sink.lines.end(), "'-----------Locks Section--------");
   ASSERT_NE(locks, sink.lines.end());
@@ -212,7 +183,7 @@ TEST(MacroProperty, AnyValueOfEveryMemberKeepsTheMacroWithinItsShape) {
       s.*c.member = static_cast<std::int16_t>(useSpecial(random) ? special[pickSpecial(random)]
                                                                  : anyValue(random));
     }
-    const RecordingSink sink = Write(s);
+    const Written sink = Write(s);
     ASSERT_EQ(sink.bytes.compare(0, kFixedBytes, fixedOpening), 0) << "round " << round;
     for (std::size_t i = 0; i < sink.bytes.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(sink.bytes[i]);

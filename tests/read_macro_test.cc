@@ -22,10 +22,11 @@ bool IsBox(const ControlSpec& c) {
   return c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton;
 }
 
-/// The canonical form of a record, as the reader's contract describes it.
-/// The lists' lengths and start items are typed out: cboKeyPt 6 items
-/// (start "1", index 0), cboFenceMode 6 (0), cboSnap 7 (1), cboMeas 4 (0),
-/// cboHilight 10 (1).
+/// The canonical form of a record, as the reader's contract describes it:
+/// a box on only at 1, Level Symbology clear, the views at start without
+/// "Apply changes to views", a combo box at no item read as the item shown
+/// at start and one past its list at an index outside it, and no divisor
+/// without its box.
 MacroSettings Canonical(const MacroSettings& s) {
   MacroSettings c = s;
   for (const ControlSpec& row : Controls()) {
@@ -36,19 +37,16 @@ MacroSettings Canonical(const MacroSettings& s) {
     c.chkView1 = 1, c.chkView2 = 0, c.chkView3 = 0, c.chkView4 = 0;
     c.chkView5 = 1, c.chkView6 = 0, c.chkView7 = 0, c.chkView8 = 0;
   }
-  const auto mode = [](std::int16_t index, int length, int start) -> std::int16_t {
-    if (index == -1) return static_cast<std::int16_t>(start);
-    if (index >= 0 && index < length) return index;
-    return static_cast<std::int16_t>(length);
-  };
-  c.cboFenceMode = mode(s.cboFenceMode, 6, 0);
-  c.cboSnap = mode(s.cboSnap, 7, 1);
-  c.cboMeas = mode(s.cboMeas, 4, 0);
-  c.cboHilight = mode(s.cboHilight, 10, 1);
-  const std::int16_t divisor = mode(s.cboKeyPt, 6, 0);
-  if (c.chkKeyptDiv == 1 && divisor < 6) {
-    c.cboKeyPt = divisor;
-  } else {
+  for (const combo_lists::Entry& combo : combo_lists::kAll) {
+    const std::int16_t index = s.*combo.member;
+    const auto length = static_cast<std::int16_t>(combo.list.size());
+    if (index == -1) {
+      c.*combo.member = static_cast<std::int16_t>(combo.list.shownAtStart);
+    } else if (index < 0 || index >= length) {
+      c.*combo.member = length;
+    }
+  }
+  if (c.chkKeyptDiv != 1 || c.cboKeyPt >= static_cast<int>(combo_lists::kKeyPt.size())) {
     c.chkKeyptDiv = 0;
     c.cboKeyPt = -1;
   }
@@ -94,24 +92,21 @@ TEST(ReadMacro, InitialMacroGivesTheInitialChoicesWithTheItemsShownAtStart) {
   EXPECT_EQ(Read(ReadGolden("initial.bas")), expected);
 }
 
-TEST(ReadMacro, SecondExampleGivesItsChoices) {
-  MacroSettings expected;
-  expected.cboHilight = 4;    // Red
-  expected.cboFenceMode = 5;  // Void Overlap
-  expected.cboMeas = 3;       // Minimum Between
-  expected.cboSnap = 6;       // Intersection
-  expected.chkAppMode = 1;
-  expected.chkinfoSnap = expected.chkRobsToys = expected.chkChangeby = 1;
-  expected.chkAccudraw = 0;
-  EXPECT_EQ(Read(ReadGolden("second_example.bas")), expected);
+class GoldenReading : public ::testing::TestWithParam<GoldenPair> {};
+
+TEST_P(GoldenReading, GivesTheCanonicalFormOfTheChoicesItWasWrittenFrom) {
+  EXPECT_EQ(Read(ReadGolden(GetParam().file)), Canonical(GetParam().choices()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Macros, GoldenReading, ::testing::ValuesIn(GoldenPairs()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadMacro, MissingModeLinesReadAsTheLengthOfTheirLists) {
   const MacroSettings read = Read(ReadGolden("modes_out_of_range.bas"));
-  EXPECT_EQ(read.cboHilight, 10);
-  EXPECT_EQ(read.cboFenceMode, 6);
-  EXPECT_EQ(read.cboMeas, 4);
-  EXPECT_EQ(read.cboSnap, 7);
+  EXPECT_EQ(read.cboHilight, static_cast<int>(combo_lists::kHilight.size()));
+  EXPECT_EQ(read.cboFenceMode, static_cast<int>(combo_lists::kFenceMode.size()));
+  EXPECT_EQ(read.cboMeas, static_cast<int>(combo_lists::kMeas.size()));
+  EXPECT_EQ(read.cboSnap, static_cast<int>(combo_lists::kSnap.size()));
 }
 
 TEST(ReadMacro, AllCheckedGivesEveryBoxButTheUnreadOneWithTheLastItems) {
@@ -189,22 +184,16 @@ struct DamageCase {
 /// The first line of every macro: an apostrophe and 78 equals signs.
 const std::string kHeaderRule = "'" + std::string(78, '=');
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+/// Line 63 of the subroutine, 92 bytes, as its two pieces.
+const std::string kGridFirstPiece =
+    "            stat = MbeCExpressionLong(\"tcb->view[\"+ viewNum +\"]";
+const std::string kGridSecondPiece = ".flags.grid=\" + CStr(toggle))";
+const std::string kGridLine = kGridFirstPiece + kGridSecondPiece;
 
-std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + end;
-  return bytes;
-}
+/// Line 30, 101 bytes: one more than a refusal shows.
+const std::string kAuxDisplayLine =
+    "            stat = MbeCExpressionLong(\"tcb->ext_viewflags[\"+ viewNum "
+    "+\"].auxDisplay=\" + CStr(toggle))";
 
 void Erase(std::vector<std::string>& lines, std::size_t number) {
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(number - 1));
@@ -265,6 +254,41 @@ const DamageCase kDamageCases[] = {
     {"carriage_return_inside_a_line", "initial.bas",
      [](auto& l) { l[96 - 1] = "Dim startPoint\rAs MbePoint"; }, 96,
      "CR without LF at column 15; every line of a macro ends in CR LF"},
+    // Line 63 is written in two pieces, parted after its '"]'.
+    {"two_piece_line_with_a_byte_where_its_pieces_meet", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridFirstPiece + "X" + kGridSecondPiece; }, 63,
+     "found '" + kGridFirstPiece + "X" + kGridSecondPiece + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_last_byte_changed", "initial.bas",
+     [](auto& l) { l[63 - 1].back() = ';'; }, 63,
+     "found '" + kGridFirstPiece + ".flags.grid=\" + CStr(toggle);', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_first_byte_changed", "initial.bas",
+     [](auto& l) { l[63 - 1].front() = 'x'; }, 63,
+     "found 'x" + kGridLine.substr(1) + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_cut_where_its_pieces_meet", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridFirstPiece; }, 63,
+     "found '" + kGridFirstPiece + "', expected '" + kGridLine + "'"},
+    {"two_piece_line_with_its_pieces_swapped", "initial.bas",
+     [](auto& l) { l[63 - 1] = kGridSecondPiece + kGridFirstPiece; }, 63,
+     "found '" + kGridSecondPiece + kGridFirstPiece + "', expected '" + kGridLine + "'"},
+    // Where a refusal points: the line, the column counted from 1, the byte.
+    {"delete_byte_for_the_space_line", "initial.bas", [](auto& l) { l[2 - 1] = "\x7F"; }, 2,
+     "byte 0x7F at column 1 is not printable ASCII"},
+    {"byte_after_the_last_column_of_a_line", "initial.bas", [](auto& l) { l[63 - 1] += "\x80"; },
+     63, "byte 0x80 at column 93 is not printable ASCII"},
+    {"carriage_return_before_the_line_end", "initial.bas", [](auto& l) { l[63 - 1] += "\r"; }, 63,
+     "CR without LF at column 93; every line of a macro ends in CR LF"},
+    {"line_feed_alone_inside_the_file", "initial.bas", [](auto& l) { l[50 - 1] += "\n"; }, 50,
+     "the line ends in LF without CR; every line of a macro ends in CR LF"},
+    // A found line is shown whole up to 100 bytes, and cut after them.
+    {"line_of_a_hundred_bytes_shown_whole", "initial.bas",
+     [](auto& l) { l[1 - 1] = std::string(100, 'x'); }, 1,
+     "found '" + std::string(100, 'x') + "', expected '" + kHeaderRule + "'"},
+    {"line_of_a_hundred_and_one_bytes_cut", "initial.bas",
+     [](auto& l) { l[1 - 1] = std::string(101, 'x'); }, 1,
+     "found '" + std::string(100, 'x') + "...', expected '" + kHeaderRule + "'"},
+    {"long_expected_line_cut_too", "initial.bas", [](auto& l) { l[30 - 1].back() = ';'; }, 30,
+     "found '" + kAuxDisplayLine.substr(0, 100) + "...', expected '" +
+         kAuxDisplayLine.substr(0, 100) + "...'"},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) {
@@ -274,9 +298,9 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
 class DamagedMacro : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedMacro, IsRefusedAtItsFirstWrongLine) {
-  std::vector<std::string> lines = Lines(ReadGolden(GetParam().file));
+  std::vector<std::string> lines = SplitLines(ReadGolden(GetParam().file));
   GetParam().damage(lines);
-  const MacroReading reading = ReadMacro(Join(lines));
+  const MacroReading reading = ReadMacro(JoinLines(lines));
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->line, GetParam().line);
   EXPECT_EQ(reading.failure->reason, GetParam().reason);
@@ -295,7 +319,7 @@ struct BytesCase {
 
 const BytesCase kBytesCases[] = {
     {"empty_file", [](const std::string&) { return std::string(); }, 0, "the file is empty"},
-    {"line_feeds_alone", [](const std::string& m) { return Join(Lines(m), "\n"); }, 1,
+    {"line_feeds_alone", [](const std::string& m) { return JoinLines(SplitLines(m), "\n"); }, 1,
      "the line ends in LF without CR; every line of a macro ends in CR LF"},
     {"last_line_cut_short", [](const std::string& m) { return m.substr(0, m.size() - 3); }, 158,
      "the file ends inside the line 'End Su', before its CR LF"},
@@ -333,16 +357,24 @@ TEST(ReadMacroFailure, TextNamesTheLineFirst) {
 }
 
 TEST(ReadMacroFailure, ShowsALongLineCutAndBytesOutsideAsciiAsEscapes) {
-  std::vector<std::string> lines = Lines(ReadGolden("initial.bas"));
+  std::vector<std::string> lines = SplitLines(ReadGolden("initial.bas"));
   lines[1 - 1] = std::string(150, 'x');
-  MacroReading reading = ReadMacro(Join(lines));
+  MacroReading reading = ReadMacro(JoinLines(lines));
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->reason.substr(0, 6 + 1 + 100 + 4),
             "found '" + std::string(100, 'x') + "...'");
 
-  reading = ReadMacro(Join(Lines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
+  reading = ReadMacro(JoinLines(SplitLines(ReadGolden("initial.bas"))) + "\xFF\x01 tail");
   ASSERT_FALSE(reading.ok());
   EXPECT_EQ(reading.failure->reason, "found '\\xFF\\x01 tail', expected the end of the file");
+
+  // The cut counts the bytes of the file, not the characters shown for them.
+  reading = ReadMacro(ReadGolden("initial.bas") + std::string(101, '\xFF'));
+  ASSERT_FALSE(reading.ok());
+  std::string escapes;
+  for (int i = 0; i < 100; ++i) escapes += "\\xFF";
+  EXPECT_EQ(reading.failure->line, 159u);
+  EXPECT_EQ(reading.failure->reason, "found '" + escapes + "...', expected the end of the file");
 }
 
 }  // namespace

@@ -1,195 +1,22 @@
-// Starting from an earlier macro: the safe read of the file, what the window
-// can hold, and the program's arguments.
+// Starting from an earlier macro: its choices or the refusal that names the
+// file, and the program's arguments.
 #include "output_files/start_arguments.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
-#include "macro_writer/read_macro.h"
-#include "macro_writer/write_macro.h"
-#include "output_files/native_file.h"
-#include "settings_window/window_can_hold.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/macro_bytes.h"
 #include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
-using native_file::SmallFileResult;
-
-constexpr std::size_t kLimit = std::size_t{64} * 1024;
-
-// ---- The file ---------------------------------------------------------------
-
-class SmallFile : public ::testing::Test {
- protected:
-  SmallFileResult Read(const std::string& path) {
-    return native_file::ReadSmallRegularFile(path, kLimit, bytes);
-  }
-  TempFolder folder;
-  std::string bytes = "left over";
-};
-
-TEST_F(SmallFile, ReadsARegularFileWholeAndAsItIs) {
-  using namespace std::string_literals;
-  const std::string content = "line\r\nbare\n\0 \xFF end"s;
-  WriteFileBytes(folder.File("m.bas"), content);
-  ASSERT_EQ(Read(folder.File("m.bas")), SmallFileResult::Read);
-  EXPECT_EQ(bytes, content);
-}
-
-TEST_F(SmallFile, TakesExactlyTheLimitAndRefusesOneByteMore) {
-  WriteFileBytes(folder.File("limit"), std::string(kLimit, 'x'));
-  ASSERT_EQ(Read(folder.File("limit")), SmallFileResult::Read);
-  EXPECT_EQ(bytes.size(), kLimit);
-
-  WriteFileBytes(folder.File("over"), std::string(kLimit + 1, 'x'));
-  EXPECT_EQ(Read(folder.File("over")), SmallFileResult::TooLarge);
-  EXPECT_EQ(bytes, "");
-}
-
-TEST_F(SmallFile, AFolderIsNoRegularFile) {
-  fs::create_directory(Utf8Path(folder.File("folder.bas")));
-  EXPECT_EQ(Read(folder.File("folder.bas")), SmallFileResult::NotRegular);
-}
-
-TEST_F(SmallFile, AMissingFileFailsWithTheSystemsReason) {
-  EXPECT_EQ(Read(folder.File("missing.bas")), SmallFileResult::Failed);
-  EXPECT_EQ(native_file::LastErrorText(), system_reasons::MissingFile());
-}
-
-TEST_F(SmallFile, ANameInAnyScriptIsRead) {
-  const std::string name = "Macro \xC3\xA9 \xC3\x9F \xE6\xBC\xA2.bas";
-  WriteFileBytes(folder.File(name), "bytes");
-  ASSERT_EQ(Read(folder.File(name)), SmallFileResult::Read);
-  EXPECT_EQ(bytes, "bytes");
-}
-
-TEST_F(SmallFile, ReadingChangesNothingOfTheFile) {
-  const std::string path = folder.File("m.bas");
-  WriteFileBytes(path, "an earlier macro\r\n");
-  const auto written = fs::last_write_time(Utf8Path(path)) - std::chrono::hours(1);
-  fs::last_write_time(Utf8Path(path), written);
-  ASSERT_EQ(Read(path), SmallFileResult::Read);
-  EXPECT_EQ(ReadFileBytes(path), "an earlier macro\r\n");
-  EXPECT_EQ(fs::last_write_time(Utf8Path(path)), written);
-}
-
-#ifdef _WIN32
-TEST_F(SmallFile, ADeviceIsNoRegularFile) {
-  EXPECT_EQ(Read("NUL"), SmallFileResult::NotRegular);
-}
-#else
-TEST_F(SmallFile, ADeviceIsNoRegularFile) {
-  EXPECT_EQ(Read("/dev/null"), SmallFileResult::NotRegular);
-}
-
-TEST_F(SmallFile, AFifoIsRefusedWithoutWaitingForAWriter) {
-  const std::string fifo = folder.File("fifo.bas");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto reading = std::async(std::launch::async, [&] { return Read(fifo); });
-  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    // Let the waiting open go, so that the test can end, and fail.
-    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) close(writer);
-    FAIL() << "the read waited for a writer of the FIFO";
-  }
-  EXPECT_EQ(reading.get(), SmallFileResult::NotRegular);
-}
-#endif
-
-// ---- What the window can hold -------------------------------------------------
-
-struct HoldCase {
-  const char* name;
-  std::function<void(MacroSettings&)> change;  // from the initial choices
-  std::size_t line;
-  const char* reason;  // empty: the window holds it
-};
-
-const HoldCase kHoldCases[] = {
-    {"initial", [](MacroSettings&) {}, 0, ""},
-    {"every_item_and_box_it_can_show",
-     [](MacroSettings& s) {
-       s.chkKeyptDiv = 1, s.cboKeyPt = 5, s.cboFenceMode = 5, s.cboSnap = 6, s.cboMeas = 3;
-       s.cboHilight = 9, s.chkPViews = 1, s.chkAccudraw = 0;
-     },
-     0, ""},
-    {"no_fence_mode_line", [](MacroSettings& s) { s.cboFenceMode = 6; }, 144,
-     "no line for \"Fence Mode\" (cboFenceMode), which the window cannot show: it always holds "
-     "one of its items"},
-    {"no_measure_lines", [](MacroSettings& s) { s.cboMeas = 4; }, 146,
-     "no line for \"Measure\" (cboMeas), which the window cannot show: it always holds one of its "
-     "items"},
-    {"no_snap_mode_line", [](MacroSettings& s) { s.cboSnap = -2; }, 149,
-     "no line for \"Snap Mode\" (cboSnap), which the window cannot show: it always holds one of "
-     "its items"},
-    {"no_hilight_line", [](MacroSettings& s) { s.cboHilight = 10; }, 140,
-     "no line for \"Hilight Color\" (cboHilight), which the window cannot show: it always holds "
-     "one of its items"},
-    {"text_node_lock_checked", [](MacroSettings& s) { s.chkTxtNodelk = 1; }, 134,
-     "the box \"Text Node\" (chkTxtNodelk) is checked, but the window keeps it disabled and "
-     "clear"},
-    {"the_earliest_line_first",
-     [](MacroSettings& s) { s.cboSnap = 7, s.chkTxtNodelk = 1, s.cboHilight = 10; }, 134,
-     "the box \"Text Node\" (chkTxtNodelk) is checked, but the window keeps it disabled and "
-     "clear"},
-};
-
-void PrintTo(const HoldCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class WindowCanHold : public ::testing::TestWithParam<HoldCase> {};
-
-TEST_P(WindowCanHold, RefusesWhatTheWindowCannotShowAtItsLine) {
-  MacroSettings s;
-  GetParam().change(s);
-  const MacroReading reading = ReadMacro(MacroBytes(s));
-  ASSERT_TRUE(reading.ok()) << reading.failure->Text();
-  const std::optional<MacroReadFailure> refusal = CheckWindowCanHold(reading);
-  if (std::string(GetParam().reason).empty()) {
-    EXPECT_FALSE(refusal) << refusal->Text();
-  } else {
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->line, GetParam().line);
-    EXPECT_EQ(refusal->reason, GetParam().reason);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Choices, WindowCanHold, ::testing::ValuesIn(kHoldCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(WindowCanHoldBox, ALevelSymbologyNoLineDecidesIsNamedWithoutALineAndAfterTheOthers) {
-  MacroReading reading = ReadMacro(ReadGolden("initial.bas"));
-  ASSERT_TRUE(reading.ok());
-  reading.settings.chkLvlSymb = 2;
-  std::optional<MacroReadFailure> refusal = CheckWindowCanHold(reading);
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->Text(),
-            "the box \"Level Symbology\" (chkLvlSymb) is greyed, but the window keeps it disabled "
-            "and clear");
-
-  reading.settings.cboFenceMode = 6;
-  refusal = CheckWindowCanHold(reading);
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->line, 144u);
-}
 
 // ---- The earlier macro ------------------------------------------------------
 
@@ -220,9 +47,13 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
   MacroSettings textNode;
   textNode.chkTxtNodelk = 1;
   std::string padded = ReadGolden("initial.bas");
-  const std::string atLimit = padded + std::string(kLimit - padded.size(), ' ');
+  const std::string atLimit = padded + std::string(kLargestEarlierMacro - padded.size(), ' ');
   padded = atLimit + " ";
   fs::create_directory(Utf8Path(folder.File("folder.bas")));
+  const std::string initial = ReadGolden("initial.bas");
+  std::vector<std::string> accented = SplitLines(initial);
+  accented[3 - 1] += "\xC3\xA9";
+  const std::string notAMacro = "\", which is not a macro that Tarnwick writes: ";
 
   struct Row {
     const char* name;
@@ -249,6 +80,19 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
        "Cannot start from \"" + folder.File("lokc.bas") +
            "\", which is not a macro that Tarnwick writes: line 121: found ' MbeSendCommand "
            "\"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"},
+      // The rows of the README's table of refusals.
+      {"line_feeds_alone", Saved("lf.bas", JoinLines(SplitLines(initial), "\n")),
+       "Cannot start from \"" + folder.File("lf.bas") + notAMacro +
+           "line 1: the line ends in LF without CR; every line of a macro ends in CR LF"},
+      {"cut_short", Saved("cut.bas", initial.substr(0, initial.size() - 3)),
+       "Cannot start from \"" + folder.File("cut.bas") + notAMacro +
+           "line 158: the file ends inside the line 'End Su', before its CR LF"},
+      {"accented_letter", Saved("accent.bas", JoinLines(accented)),
+       "Cannot start from \"" + folder.File("accent.bas") + notAMacro +
+           "line 3: byte 0xC3 at column 69 is not printable ASCII"},
+      {"a_line_after_the_end", Saved("after.bas", initial + "End Sub\r\n"),
+       "Cannot start from \"" + folder.File("after.bas") + notAMacro +
+           "line 159: found 'End Sub', expected the end of the file"},
       {"disabled_box_checked", Saved("node.bas", MacroBytes(textNode)),
        "Cannot start from \"" + folder.File("node.bas") +
            "\", whose choices the window cannot show: line 134: the box \"Text Node\" "
@@ -385,6 +229,76 @@ TEST_F(StartArguments, AnUnknownOptionIsRefused) {
   messages.shown.clear();
   ExpectRefused(Start({"-x"}), 2, std::string("Unknown option \"-x\".") + kUsage);
 }
+
+// The README's rows for the arguments, each list with the one outcome it
+// must have: "--" ends the options and is no argument itself, only --help
+// and --version are options, and one macro at most is taken.
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;        // 2: refused as wrong arguments; 1: the macro cannot be read
+  std::string text;  // the refusal, before the usage; empty: the window opens as always
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kTwoArguments =
+    "Tarnwick starts from one macro at most, but was given 2 arguments.";
+
+const ArgumentCase kArgumentCases[] = {
+    {"nothing", {}, 0, ""},
+    {"two_dashes_alone", {"--"}, 0, ""},
+    {"two_macros", {"a.bas", "b.bas"}, 2, kTwoArguments},
+    {"three_macros",
+     {"a.bas", "b.bas", "c.bas"},
+     2,
+     "Tarnwick starts from one macro at most, but was given 3 arguments."},
+    {"help_and_a_macro", {"--help", "a.bas"}, 2, kTwoArguments},
+    {"a_macro_and_help", {"a.bas", "--help"}, 2, kTwoArguments},
+    {"help_and_version", {"--help", "--version"}, 2, kTwoArguments},
+    {"version_twice", {"--version", "--version"}, 2, kTwoArguments},
+    {"two_macros_after_two_dashes", {"--", "a.bas", "b.bas"}, 2, kTwoArguments},
+    {"two_dashes_between_two_macros", {"a.bas", "--", "b.bas"}, 2, kTwoArguments},
+    {"two_dashes_twice", {"--", "--", "a.bas"}, 2, kTwoArguments},
+    {"two_dashes_after_two_dashes_are_a_name", {"--", "--"}, 1, "Cannot read the macro \"--\": "},
+    {"unknown_long_option", {"--x"}, 2, "Unknown option \"--x\"."},
+    {"unknown_short_option", {"-x"}, 2, "Unknown option \"-x\"."},
+    {"help_with_a_value", {"--help=yes"}, 2, "Unknown option \"--help=yes\"."},
+    {"an_option_after_a_macro", {"a.bas", "--x"}, 2, "Unknown option \"--x\"."},
+    {"an_unknown_option_before_one_too_many",
+     {"--x", "a.bas", "b.bas"},
+     2,
+     "Unknown option \"--x\"."},
+    {"single_dash_is_a_name", {"-"}, 1, "Cannot read the macro \"-\": "},
+    {"an_option_after_two_dashes_is_a_name", {"--", "--x"}, 1, "Cannot read the macro \"--x\": "},
+    {"help_after_two_dashes_is_a_name", {"--", "--help"}, 1, "Cannot read the macro \"--help\": "},
+};
+
+class ArgumentRows : public StartArguments, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(ArgumentRows, HaveTheOutcomeOfTheirRow) {
+  const ArgumentCase& c = GetParam();
+  const StartRequest start = Start(c.arguments);
+  if (c.text.empty()) {
+    EXPECT_TRUE(start.openWindow);
+    EXPECT_EQ(start.status, 0);
+    EXPECT_FALSE(start.choices);
+    EXPECT_EQ(start.macroPath, "");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(output.written, "");
+  } else if (c.status == 2) {
+    ExpectRefused(start, 2, c.text + kUsage);
+  } else {
+    // A name, not an option: the file of that name is looked for, here in
+    // the current folder, which holds none.
+    ExpectRefused(start, 1, c.text + system_reasons::MissingFile());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ArgumentRows, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartArguments, AMacroThatCannotBeStartedFromIsRefusedWithOne) {
   const std::string path = folder.File("bad.bas");

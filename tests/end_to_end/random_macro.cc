@@ -7,25 +7,8 @@
 #include <random>
 #include <string>
 
-#include "macro_writer/write_macro.h"
 #include "settings_window/control_table.h"
-
-namespace {
-
-class FileSink : public MacroLineSink {
- public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
-  void WriteLine(std::string_view first, std::string_view second) override {
-    std::string line(first);
-    line.append(second).append("\r\n");
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) std::exit(3);
-  }
-
- private:
-  std::FILE* file_;
-};
-
-}  // namespace
+#include "tests/support/macro_bytes.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
@@ -45,9 +28,9 @@ int main(int argc, char* argv[]) {
           static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 1)(random));
     }
   }
+  const std::string macro = MacroBytes(settings);
   std::FILE* out = std::fopen(argv[2], "wb");
   if (out == nullptr) return 3;
-  FileSink sink(out);
-  WriteMacro(settings, sink);
-  return std::fclose(out) == 0 ? 0 : 3;
+  const bool written = std::fwrite(macro.data(), 1, macro.size(), out) == macro.size();
+  return std::fclose(out) == 0 && written ? 0 : 3;
 }

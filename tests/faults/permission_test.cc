@@ -34,6 +34,11 @@ class Place {
     WriteFileBytes(Path(name), kEarlierMacro);
     Own(name, mode);
   }
+  /// A file of the test's own user (root), not the copy's.
+  void ForeignFile(const std::string& name, mode_t mode) {
+    WriteFileBytes(Path(name), kEarlierMacro);
+    ASSERT_EQ(chmod(Path(name).c_str(), mode), 0) << name;
+  }
 
  private:
   void Own(const std::string& name, mode_t mode) {
@@ -86,6 +91,15 @@ const PermissionCase kPermissionCases[] = {
        p.Folder("chosen", 0555);
      },
      "chosen/new.bas", FailsAt::Delivery, "chosen/new.bas", "Permission denied"},
+    // Another user's file that its owner may write, in a folder the copy's
+    // user may write: read-only for the user who runs the copy.
+    {"save_as_onto_a_file_of_another_user",
+     [](Place& p) {
+       p.Folder("program", 0755);
+       p.Folder("chosen", 0755);
+       p.ForeignFile("chosen/theirs.bas", 0644);
+     },
+     "chosen/theirs.bas", FailsAt::Delivery, "chosen/theirs.bas", "the file is read-only"},
     // The file may be written, but its folder not: the macro cannot be put in
     // its place in one step, so nothing is written into it either.
     {"save_as_onto_a_writable_file_in_a_folder_not_writable",
@@ -107,6 +121,9 @@ TEST_P(Permissions, TheRunFailsNamingThePathAndChangesNothing) {
   const PermissionCase& c = GetParam();
   const std::optional<Account> account = UnprivilegedAccount();
   if (!account) GTEST_SKIP() << "no user that permissions apply to";
+  if (account->uid == geteuid() && std::string(c.name) == "save_as_onto_a_file_of_another_user") {
+    GTEST_SKIP() << "only root makes a file of one user and runs as another";
+  }
 
   TempFolder folder;
   const std::string root = folder.File("row");

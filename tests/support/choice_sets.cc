@@ -25,6 +25,23 @@ MacroSettings Initial() {
   return MacroSettings{};
 }
 
+MacroSettings InitialApplyViews() {
+  MacroSettings s;
+  s.chkPViews = 1;
+  return s;
+}
+
+MacroSettings ClickedAndPicked() {
+  MacroSettings s;
+  s.chkFill = 0;
+  s.chkPViews = 1;
+  s.chkView3 = 1;
+  s.chkAccudraw = 0;
+  s.cboHilight = 4;
+  s.cboFenceMode = 2;
+  return s;
+}
+
 MacroSettings EveryBox(std::int16_t value) {
   MacroSettings s;
   for (const ControlSpec& c : Controls()) {

@@ -11,6 +11,13 @@ namespace choice_sets {
 /// The choices as the window opens.
 MacroSettings Initial();
 
+/// The initial choices with "Apply changes to views" checked.
+MacroSettings InitialApplyViews();
+
+/// The clicks and picks of the end-to-end tests: "Fill" and "Accudraw"
+/// cleared, the views applied with view 3 pressed, "Red" and "Clip".
+MacroSettings ClickedAndPicked();
+
 /// Every check box and view button at `value`; the combo boxes as at start.
 MacroSettings EveryBox(std::int16_t value);
 

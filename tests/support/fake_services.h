@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output_files/services.h"
+#include "tests/support/temp_folder.h"
 
 struct ShownMessage {
   std::string text;
@@ -62,4 +63,18 @@ class FakeProgramEnd : public ProgramEnd {
  public:
   void End(int status) override { statuses.push_back(status); }
   std::vector<int> statuses;
+};
+
+/// A program folder of its own and a fake of every platform service, as the
+/// commands and the window take them.
+struct FakePlatform {
+  Services services() { return Services{messages, dialog, programFolder, end}; }
+  std::string Dat() const { return folder.File("MySettings.dat"); }
+  std::string Bas() const { return folder.File("MySettings.bas"); }
+
+  TempFolder folder;
+  FakeMessages messages;
+  FakeSaveDialog dialog;
+  FakeProgramFolder programFolder{folder.path()};
+  FakeProgramEnd end;
 };

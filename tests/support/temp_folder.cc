@@ -48,3 +48,11 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
+    names.insert(Utf8String(entry.path().filename()));
+  }
+  return names;
+}

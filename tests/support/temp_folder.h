@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 /// A fresh folder under the system's temporary folder, removed with all it
@@ -29,3 +30,6 @@ std::filesystem::path Utf8Path(const std::string& utf8);
 std::string Utf8String(const std::filesystem::path& path);
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+/// The names in `folder`, spelled in UTF-8.
+std::set<std::string> NamesIn(const std::string& folder);

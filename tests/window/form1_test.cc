@@ -20,143 +20,47 @@
 #include <random>
 
 #include "macro_writer/read_macro.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/golden.h"
-#include "tests/support/temp_folder.h"
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QRect Pixels(const TwipRect& r) {
-  return {TwipsToPixels(static_cast<float>(r.left)), TwipsToPixels(static_cast<float>(r.top)),
-          TwipsToPixels(static_cast<float>(r.width)), TwipsToPixels(static_cast<float>(r.height))};
-}
-
-}  // namespace
+#include "tests/support/window_rig.h"
 
 class Form1Test : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempFolder> folder;
-  std::unique_ptr<FakeMessages> messages;
-  std::unique_ptr<FakeSaveDialog> dialog;
-  std::unique_ptr<FakeProgramFolder> programFolder;
-  std::unique_ptr<FakeProgramEnd> end;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<WindowRig> rig;
 
-  QWidget* W(const char* name) const {
-    QWidget* widget = form->control(name);
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
+  QWidget* W(const char* name) const { return rig->Control(name); }
   QComboBox* Combo(const char* name) const { return qobject_cast<QComboBox*>(W(name)); }
   QAbstractButton* Button(const char* name) const {
     return qobject_cast<QAbstractButton*>(W(name));
   }
-  std::string Bas() const { return folder->File("MySettings.bas"); }
-  QString FocusName() const {
-    QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : QStringLiteral("<none>");
-  }
-  // The key press reaches whatever has the focus, as a person's would.
+  std::string Bas() const { return rig->Bas(); }
+  static QString FocusName() { return WindowRig::FocusName(); }
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    rig->Press(static_cast<Qt::Key>(key), modifiers);
   }
 
  private slots:
   void init() {
-    folder = std::make_unique<TempFolder>();
-    messages = std::make_unique<FakeMessages>();
-    dialog = std::make_unique<FakeSaveDialog>();
-    programFolder = std::make_unique<FakeProgramFolder>(folder->path());
-    end = std::make_unique<FakeProgramEnd>();
-    form = std::make_unique<Form1>(Services{*messages, *dialog, *programFolder, *end});
-    QVERIFY(form->Load());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    rig = std::make_unique<WindowRig>();
+    QVERIFY(rig->Open());
   }
 
   void cleanup() {
-    form.reset();
+    rig.reset();
     QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left open");
-    end.reset();
-    programFolder.reset();
-    dialog.reset();
-    messages.reset();
-    folder.reset();
   }
 
   void windowHasItsCaptionAndFixedClientArea() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Morvessa"));
-    QCOMPARE(form->centralWidget()->size(), QSize(375, 364));  // 5628 x 5460 twips
-    QCOMPARE(form->minimumSize(), form->maximumSize());
-    QWidget* line = form->findChild<QWidget*>(QStringLiteral("Line1"));
+    QCOMPARE(rig->form->windowTitle(), QStringLiteral("Morvessa"));
+    QCOMPARE(rig->form->centralWidget()->size(), QSize(375, 364));  // 5628 x 5460 twips
+    QCOMPARE(rig->form->minimumSize(), rig->form->maximumSize());
+    QWidget* line = rig->form->findChild<QWidget*>(QStringLiteral("Line1"));
     QVERIFY(line != nullptr);
     QCOMPARE(line->geometry(), QRect(0, 0, 376, 1));
   }
 
-  void controlsStartAsTheTableSays_data() {
-    QTest::addColumn<int>("index");
-    int index = 0;
-    for (const ControlSpec& row : Controls()) {
-      QTest::newRow(std::string(row.name).c_str()) << index++;
-    }
-  }
-
-  void controlsStartAsTheTableSays() {
-    QFETCH(int, index);
-    const ControlSpec& row = Controls()[static_cast<std::size_t>(index)];
-    QWidget* widget = W(std::string(row.name).c_str());
-    const MacroSettings initial;
-
-    QCOMPARE(widget->geometry(), Pixels(row.place));
-    QWidget* container =
-        row.container.empty() ? form->centralWidget() : W(std::string(row.container).c_str());
-    QCOMPARE(widget->parentWidget(), container);
-    QCOMPARE(widget->isEnabled(), row.enabled);
-    QCOMPARE(widget->toolTip(), Q(row.tooltip));
-
-    switch (row.kind) {
-      case ControlKind::Frame:
-        QCOMPARE(qobject_cast<QGroupBox*>(widget)->title(), Q(row.caption));
-        QVERIFY(widget->font().bold());
-        break;
-      case ControlKind::Label:
-        QCOMPARE(qobject_cast<QLabel*>(widget)->text(), Q(row.caption));
-        QVERIFY(widget->font().bold());
-        break;
-      case ControlKind::CheckBox:
-      case ControlKind::PushButton: {
-        auto* button = qobject_cast<QAbstractButton*>(widget);
-        QCOMPARE(button->text(), Q(row.caption));
-        QCOMPARE(button->isChecked(), initial.*row.member == 1);
-        QCOMPARE(qobject_cast<QPushButton*>(widget) != nullptr,
-                 row.kind == ControlKind::PushButton);
-        QVERIFY(!widget->font().bold());
-        break;
-      }
-      case ControlKind::ComboBox: {
-        auto* combo = qobject_cast<QComboBox*>(widget);
-        QVERIFY(combo->isEditable());
-        QCOMPARE(combo->currentIndex(), -1);
-        const ComboList& list = *row.combo;
-        QCOMPARE(combo->currentText(), Q(list.items[static_cast<std::size_t>(list.shownAtStart)]));
-        QCOMPARE(combo->count(), static_cast<int>(list.size()));
-        for (int i = 0; i < combo->count(); ++i) {
-          QCOMPARE(combo->itemText(i), Q(list.items[static_cast<std::size_t>(i)]));
-        }
-        break;
-      }
-    }
-    if (row.member != nullptr) {
-      QCOMPARE(form->Choices().*row.member, initial.*row.member);
-    }
-  }
+  // The window reads its controls into the record as it starts.
+  void choicesStartAsTheInitialRecord() { QVERIFY(rig->form->Choices() == MacroSettings{}); }
 
   void everyCaptionFitsItsBox() {
     for (const ControlSpec& row : Controls()) {
@@ -210,34 +114,6 @@ class Form1Test : public QObject {
     QCOMPARE(box->isChecked(), !before);
   }
 
-  void tabFollowsTheKeyboardOrder() {
-    const QStringList expected = {
-        "chkACS",      "chkBkgrnd", "chkCamera",      "chkconstr",   "chkdim",      "chkDynam",
-        "chkDatfield", "chkFill",   "chkGridDisplay", "chklinesty",  "chkLineWt",   "chkPattern",
-        "chkRefBndry", "chklTags",  "chkText",        "chkNodes",    "chkAxis",     "chkGridlock",
-        "chkUnit",     "chkSnap",   "chkAssn",        "chkLevel",    "chkGrGroup",  "chkBoresite",
-        "chkDepth",    "chkPViews", "chkView1",       "chkView2",    "chkView3",    "chkView4",
-        "chkView5",    "chkView6",  "chkView7",       "chkView8",    "chkAppMode",  "cboFenceMode",
-        "cboSnap",     "cboMeas",   "chkAccudraw",    "chkinfoSnap", "chkRobsToys", "chkChangeby",
-        "chkKeyptDiv", "cboKeyPt",  "cboHilight",
-    };
-    W("chkACS")->setFocus();
-    QStringList forward{FocusName()};
-    for (int i = 1; i < expected.size(); ++i) {
-      Press(Qt::Key_Tab);
-      forward << FocusName();
-    }
-    QCOMPARE(forward, expected);
-
-    QStringList backward{FocusName()};
-    for (int i = 1; i < expected.size(); ++i) {
-      Press(Qt::Key_Backtab, Qt::ShiftModifier);
-      backward << FocusName();
-    }
-    QStringList reversed(expected.rbegin(), expected.rend());
-    QCOMPARE(backward, reversed);
-  }
-
   void accessKeysLeadToTheFirstControlOfTheirFrame_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("target");
@@ -256,12 +132,12 @@ class Form1Test : public QObject {
       Press(key, Qt::AltModifier);
       QCOMPARE(FocusName(), target);
     }
-    QVERIFY(messages->shown.empty());
+    QVERIFY(rig->messages.shown.empty());
   }
 
   void applicationsFrameAndMenuCarryNoAccessKey() {
     QVERIFY(!qobject_cast<QGroupBox*>(W("Frame2"))->title().contains(QLatin1Char('&')));
-    QMenu* file = form->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QMenu* file = rig->form->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
     QVERIFY(file != nullptr);
     QCOMPARE(file->title(), QStringLiteral("File"));
     QStringList texts;
@@ -277,75 +153,75 @@ class Form1Test : public QObject {
     combo->setFocus();
     combo->lineEdit()->selectAll();
     Press(Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(end->statuses, std::vector<int>{0});
-    QCOMPARE(messages->shown.size(), std::size_t{1});
-    QCOMPARE(messages->shown[0].text, std::string("Macro has not been written!"));
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    QCOMPARE(rig->messages.shown.size(), std::size_t{1});
+    QCOMPARE(rig->messages.shown[0].text, std::string("Macro has not been written!"));
     QCOMPARE(combo->currentText(), QStringLiteral("Inside"));
-    QCOMPARE(std::filesystem::file_size(folder->File("MySettings.dat")), std::uintmax_t{0});
+    QCOMPARE(std::filesystem::file_size(rig->folder.File("MySettings.dat")), std::uintmax_t{0});
   }
 
   void ctrlSInAComboTextOpensTheSaveDialog() {
     Combo("cboMeas")->setFocus();
     Press(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(dialog->timesShown, 1);
-    QCOMPARE(dialog->filterIndex, 2);
-    QVERIFY(end->statuses.empty());  // cancelled: the window goes on
-    QVERIFY(messages->shown.empty());
+    QCOMPARE(rig->dialog.timesShown, 1);
+    QCOMPARE(rig->dialog.filterIndex, 2);
+    QVERIFY(rig->end.statuses.empty());  // cancelled: the window goes on
+    QVERIFY(rig->messages.shown.empty());
   }
 
   void ctrlWInAComboTextWritesTheMacro() {
     Combo("cboSnap")->setFocus();
     Press(Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(end->statuses, std::vector<int>{0});
-    QCOMPARE(messages->shown.at(0).text, "Macro has been written to " + Bas());
-    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    QCOMPARE(rig->messages.shown.at(0).text, "Macro has been written to " + Bas());
+    VERIFY_SAME_BYTES(ReadGolden("initial.bas"), ReadFileBytes(Bas()));
   }
 
   void pickingAnItemSetsItsIndexAndUnknownTextClearsIt() {
     QComboBox* combo = Combo("cboHilight");
     combo->setFocus();
     Press(Qt::Key_Down);  // from no selection to the first item
-    QCOMPARE(form->Choices().cboHilight, std::int16_t{0});
+    QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{0});
     Press(Qt::Key_Down);
-    QCOMPARE(form->Choices().cboHilight, std::int16_t{1});
+    QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{1});
     QCOMPARE(combo->currentText(), QStringLiteral("Blue"));
 
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Purple"));
-    QCOMPARE(form->Choices().cboHilight, std::int16_t{-1});
+    QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{-1});
     Press(Qt::Key_Return);
-    QCOMPARE(combo->count(), 10);  // the list is fixed
-    QCOMPARE(form->Choices().cboHilight, std::int16_t{-1});
-    QVERIFY(messages->shown.empty());
+    QCOMPARE(combo->count(), static_cast<int>(combo_lists::kHilight.size()));  // the list is fixed
+    QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{-1});
+    QVERIFY(rig->messages.shown.empty());
   }
 
   void eachControlChangesOnlyItsOwnMember() {
     for (const ControlSpec& row : Controls()) {
       if (row.kind != ControlKind::CheckBox && row.kind != ControlKind::PushButton) continue;
       QAbstractButton* button = Button(std::string(row.name).c_str());
-      MacroSettings expected = form->Choices();
+      MacroSettings expected = rig->form->Choices();
       QTest::mouseClick(button, Qt::LeftButton);
       if (row.enabled) expected.*row.member = expected.*row.member == 1 ? 0 : 1;
-      QVERIFY2(form->Choices() == expected, std::string(row.name).c_str());
+      QVERIFY2(rig->form->Choices() == expected, std::string(row.name).c_str());
     }
   }
 
   void spaceTogglesTheFocusedBox() {
     W("chkCamera")->setFocus();
     Press(Qt::Key_Space);
-    QCOMPARE(form->Choices().chkCamera, std::int16_t{1});
+    QCOMPARE(rig->form->Choices().chkCamera, std::int16_t{1});
     W("chkView1")->setFocus();
     Press(Qt::Key_Space);
-    QCOMPARE(form->Choices().chkView1, std::int16_t{0});
+    QCOMPARE(rig->form->Choices().chkView1, std::int16_t{0});
   }
 
   void saveAsCancelledLeavesTheWindowAsItWas() {
     Button("chkFill")->click();
-    dialog->nextFileName = "";
+    rig->dialog.nextFileName = "";
     Press(Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(form->isVisible());
-    QVERIFY(end->statuses.empty());
-    QCOMPARE(form->Choices().chkFill, std::int16_t{0});
+    QVERIFY(rig->form->isVisible());
+    QVERIFY(rig->end.statuses.empty());
+    QCOMPARE(rig->form->Choices().chkFill, std::int16_t{0});
     QVERIFY(!std::filesystem::exists(Bas()));
   }
 
@@ -357,54 +233,76 @@ class Form1Test : public QObject {
 
   void saveAsOntoAnExistingFile() {
     QFETCH(bool, replace);
-    dialog->nextFileName = folder->File("old.bas");
-    WriteFileBytes(dialog->nextFileName, "old");
-    messages->answers = {replace ? MessageAnswer::Yes : MessageAnswer::No};
+    rig->dialog.nextFileName = rig->folder.File("old.bas");
+    WriteFileBytes(rig->dialog.nextFileName, "old");
+    rig->messages.answers = {replace ? MessageAnswer::Yes : MessageAnswer::No};
     Press(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(messages->shown.at(0).text, std::string("Replace existing file?"));
+    QCOMPARE(rig->messages.shown.at(0).text, std::string("Replace existing file?"));
     if (!replace) {
-      QVERIFY(form->isVisible());
-      QCOMPARE(ReadFileBytes(dialog->nextFileName), std::string("old"));
-      messages->answers = {MessageAnswer::No};
+      QVERIFY(rig->form->isVisible());
+      QCOMPARE(ReadFileBytes(rig->dialog.nextFileName), std::string("old"));
+      rig->messages.answers = {MessageAnswer::No};
       Press(Qt::Key_S, Qt::ControlModifier);
-      QCOMPARE(dialog->timesShown, 2);
-      QVERIFY(end->statuses.empty());
+      QCOMPARE(rig->dialog.timesShown, 2);
+      QVERIFY(rig->end.statuses.empty());
     } else {
-      QCOMPARE(end->statuses, std::vector<int>{0});
-      QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog->nextFileName)));
+      QCOMPARE(rig->end.statuses, std::vector<int>{0});
+      VERIFY_SAME_BYTES(ReadGolden("initial.bas"), ReadFileBytes(rig->dialog.nextFileName));
     }
   }
 
   void saveAsANewNameWithoutExtensionUsesItAsTyped() {
-    dialog->nextFileName = folder->File("settings");
+    rig->dialog.nextFileName = rig->folder.File("settings");
     Press(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(messages->shown.size(), std::size_t{1});
-    QCOMPARE(messages->shown[0].text, "Macro has been written to " + dialog->nextFileName);
-    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(dialog->nextFileName)));
-    QVERIFY(!std::filesystem::exists(dialog->nextFileName + ".bas"));
+    QCOMPARE(rig->messages.shown.size(), std::size_t{1});
+    QCOMPARE(rig->messages.shown[0].text, "Macro has been written to " + rig->dialog.nextFileName);
+    VERIFY_SAME_BYTES(ReadGolden("initial.bas"), ReadFileBytes(rig->dialog.nextFileName));
+    QVERIFY(!std::filesystem::exists(rig->dialog.nextFileName + ".bas"));
     QVERIFY(!std::filesystem::exists(Bas()));
   }
 
   void theMacroFollowsTheControls() {
     Button("chkPViews")->click();
     Press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(SameBytes(ReadGolden("initial_apply_views.bas"), ReadFileBytes(Bas())));
+    VERIFY_SAME_BYTES(ReadGolden("initial_apply_views.bas"), ReadFileBytes(Bas()));
   }
 
   void closingByTheFrameWritesNothing() {
-    QVERIFY(form->close());
-    QCOMPARE(end->statuses, std::vector<int>{0});
-    QVERIFY(messages->shown.empty());
-    QCOMPARE(std::filesystem::file_size(folder->File("MySettings.dat")), std::uintmax_t{0});
+    QVERIFY(rig->form->close());
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    QVERIFY(rig->messages.shown.empty());
+    QCOMPARE(std::filesystem::file_size(rig->folder.File("MySettings.dat")), std::uintmax_t{0});
     QVERIFY(!std::filesystem::exists(Bas()));
   }
 
+  // The offscreen screen is 800 x 800 pixels at scale 1, 533 x 533 at 1.5
+  // and 400 x 400 at 2; its windows have a frame of 2 pixels at scale 1, of
+  // 1 at the others. With the menu bar 20 high the window is 379 x 388
+  // outside at scale 1 (5685 x 5820 twips), 377 x 386 (5655 x 5790) at the
+  // others. Left = (screen - window) / 2 in twips, to the nearest pixel:
+  //   scale 1:   (12000 - 5685) / 2 = 3157.5 -> 210.5 -> 211;
+  //              (12000 - 5820) / 2 = 3090 -> 206
+  //   scale 1.5: (7995 - 5655) / 2 = 1170 -> 78; (7995 - 5790) / 2 = 1102.5 -> 73.5 -> 74
+  //   scale 2:   (6000 - 5655) / 2 = 172.5 -> 11.5 -> 12; (6000 - 5790) / 2 = 105 -> 7
   void loadCentresTheWholeWindowOnTheScreen() {
-    const QSize screen = form->screen()->size();
-    const QRect outer = form->frameGeometry();
-    const WindowPlace place = CentreOnScreen(screen.width() * 15.0f, screen.height() * 15.0f,
-                                             outer.width() * 15.0f, outer.height() * 15.0f);
-    QCOMPARE(outer.topLeft(), QPoint(TwipsToPixels(place.left), TwipsToPixels(place.top)));
+    rig = std::make_unique<WindowRig>();
+    // The height of the menu bar depends on the fonts: a window of 375 x 384
+    // inside gives every platform the same outer size.
+    QVERIFY(rig->Open([](Form1& form) { form.setFixedSize(375, 364 + 20); }));
+    const qreal scale = rig->form->devicePixelRatio();
+    QPoint expected;
+    if (scale == 1.0) {
+      expected = QPoint(211, 206);
+    } else if (scale == 1.5) {
+      expected = QPoint(78, 74);
+    } else if (scale == 2.0) {
+      expected = QPoint(12, 7);
+    } else {
+      QSKIP("no expectation for this scale factor");
+    }
+    QCOMPARE(rig->form->screen()->size().width(), scale == 1.0 ? 800 : scale == 1.5 ? 533 : 400);
+    QCOMPARE(rig->form->frameGeometry().size(), scale == 1.0 ? QSize(379, 388) : QSize(377, 386));
+    QCOMPARE(rig->form->frameGeometry().topLeft(), expected);
   }
 
   void everyControlHasAnAccessibleName_data() {
@@ -466,8 +364,8 @@ class Form1Test : public QObject {
               static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 1)(random));
         }
       }
-      form->SetChoices(s);
-      QVERIFY2(form->Choices() == s, std::to_string(round).c_str());
+      rig->form->SetChoices(s);
+      QVERIFY2(rig->form->Choices() == s, std::to_string(round).c_str());
     }
   }
 
@@ -498,7 +396,7 @@ class Form1Test : public QObject {
     for (const ControlSpec& row : Controls()) {
       if (row.name == name.toStdString()) s.*row.member = static_cast<std::int16_t>(index);
     }
-    form->SetChoices(s);
+    rig->form->SetChoices(s);
     QCOMPARE(combo->currentText(), shown);
     QCOMPARE(combo->currentIndex(), index < combo->count() ? index : -1);
   }
@@ -515,9 +413,9 @@ class Form1Test : public QObject {
     const std::string macro = ReadGolden(file.toStdString());
     const MacroReading reading = ReadMacro(macro);
     QVERIFY(reading.ok());
-    form->SetChoices(reading.settings);
+    rig->form->SetChoices(reading.settings);
     Press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(SameBytes(macro, ReadFileBytes(Bas())));
+    VERIFY_SAME_BYTES(macro, ReadFileBytes(Bas()));
   }
 
   void placementArithmetic_data() {

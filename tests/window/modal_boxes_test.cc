@@ -2,7 +2,9 @@
 // while it is open and then answered from inside its own event loop.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -12,17 +14,12 @@
 #include <functional>
 #include <memory>
 
+#include "output_files/paths.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/golden.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/window_rig.h"
 
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 /// A message box as it stood while it was open.
 struct SeenBox {
@@ -84,30 +81,24 @@ class ModalBoxesTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempFolder> folder;
+  // Declared before the rig, whose window goes first.
   std::unique_ptr<QtMessageBoxes> realMessages;
-  std::unique_ptr<FakeMessages> fakeMessages;
   std::unique_ptr<QtSaveDialog> realDialog;
-  std::unique_ptr<FakeSaveDialog> fakeDialog;
-  std::unique_ptr<FakeProgramFolder> programFolder;
-  std::unique_ptr<FakeProgramEnd> end;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<WindowRig> rig;
 
-  /// The window with the real message boxes, or with the real Save dialog.
+  /// The window with the real message boxes, or with the real Save dialog;
+  /// the other service is the rig's fake.
   bool Open(bool realBoxes) {
-    MessageBoxes& messages = realBoxes ? static_cast<MessageBoxes&>(*realMessages) : *fakeMessages;
-    SaveDialog& dialog = realBoxes ? static_cast<SaveDialog&>(*fakeDialog) : *realDialog;
-    form = std::make_unique<Form1>(Services{messages, dialog, *programFolder, *end});
-    realMessages->setParent(form.get());
-    realDialog->setParent(form.get());
-    if (!form->Load()) return false;
-    form->show();
-    return QTest::qWaitForWindowActive(form.get());
+    MessageBoxes& messages = realBoxes ? static_cast<MessageBoxes&>(*realMessages) : rig->messages;
+    SaveDialog& dialog = realBoxes ? static_cast<SaveDialog&>(rig->dialog) : *realDialog;
+    const bool opened = rig->Open(messages, dialog);
+    realMessages->setParent(rig->form.get());
+    realDialog->setParent(rig->form.get());
+    return opened;
   }
 
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
-    QTest::keyClick(target, key, modifiers);
+    rig->Press(key, modifiers);
   }
 
   /// Gives the command of `key` (Ctrl held) and answers the message boxes it
@@ -139,29 +130,20 @@ class ModalBoxesTest : public QObject {
     QCOMPARE(box.defaultButton, defaultButton);
   }
 
-  std::string Bas() const { return folder->File("MySettings.bas"); }
+  std::string Bas() const { return rig->Bas(); }
 
  private slots:
   void init() {
-    folder = std::make_unique<TempFolder>();
     realMessages = std::make_unique<QtMessageBoxes>();
-    fakeMessages = std::make_unique<FakeMessages>();
     realDialog = std::make_unique<QtSaveDialog>();
-    fakeDialog = std::make_unique<FakeSaveDialog>();
-    programFolder = std::make_unique<FakeProgramFolder>(folder->path());
-    end = std::make_unique<FakeProgramEnd>();
+    rig = std::make_unique<WindowRig>();
   }
 
   void cleanup() {
-    form.reset();
+    rig.reset();
     QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left open");
-    end.reset();
-    programFolder.reset();
-    fakeDialog.reset();
     realDialog.reset();
-    fakeMessages.reset();
     realMessages.reset();
-    folder.reset();
   }
 
   void saveDialogOpensOnMacroFilesEveryTime() {
@@ -181,8 +163,8 @@ class ModalBoxesTest : public QObject {
     });
     Press(Qt::Key_S, Qt::ControlModifier);
     // The offscreen platform leaves the closed dialog the active window.
-    form->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    rig->form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), rig->form.get());
     Press(Qt::Key_S, Qt::ControlModifier);
 
     QCOMPARE(seen.size(), std::size_t{2});
@@ -192,9 +174,70 @@ class ModalBoxesTest : public QObject {
       QCOMPARE(s.selected, QStringLiteral("Macro Files (*.bas)"));
       QVERIFY(s.modal);
     }
-    QVERIFY(end->statuses.empty());
-    QVERIFY(fakeMessages->shown.empty());
+    QVERIFY(rig->end.statuses.empty());
+    QVERIFY(rig->messages.shown.empty());
     QVERIFY(!std::filesystem::exists(Bas()));
+  }
+
+  void saveDialogOpensWhereTheUserLastWent_data() {
+    QTest::addColumn<bool>("startedFromAMacro");
+    QTest::newRow("without an earlier macro") << false;
+    QTest::newRow("started from an earlier macro") << true;
+  }
+
+  // Within a run the dialog keeps the folder and the name last chosen, also
+  // when the run started from an earlier macro, on which only the first
+  // Save As opens.
+  void saveDialogOpensWhereTheUserLastWent() {
+    QFETCH(bool, startedFromAMacro);
+    const std::string earlierFolder = rig->folder.File("earlier");
+    const std::string chosenFolder = rig->folder.File("chosen");
+    std::filesystem::create_directory(Utf8Path(earlierFolder));
+    std::filesystem::create_directory(Utf8Path(chosenFolder));
+    const std::string earlier = JoinFolderPath(earlierFolder, "earlier.bas", kPathSeparator);
+    const std::string chosen = JoinFolderPath(chosenFolder, "first.bas", kPathSeparator);
+    WriteFileBytes(earlier, ReadGolden("initial.bas"));
+    WriteFileBytes(chosen, "old");
+    if (startedFromAMacro) realDialog->SetInitialPath(earlier);
+    QVERIFY(Open(false));
+    rig->messages.answers = {MessageAnswer::No};
+
+    struct Seen {
+      QString folder;
+      QStringList files;
+    };
+    std::vector<Seen> seen;
+    ModalWatch<QFileDialog> watch([&](QFileDialog* dialog) {
+      seen.push_back({dialog->directory().absolutePath(), dialog->selectedFiles()});
+      if (seen.size() == 1) {
+        // The user goes to another folder and types a name there.
+        dialog->setDirectory(Q(chosenFolder));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        name->setText(QStringLiteral("first.bas"));
+        static_cast<QDialog*>(dialog)->accept();    // as the Save button does
+        if (dialog->isVisible()) dialog->reject();  // not taken: the test fails below
+      } else {
+        dialog->reject();
+      }
+    });
+    Press(Qt::Key_S, Qt::ControlModifier);  // "Replace existing file?" No
+    rig->form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), rig->form.get());
+    Press(Qt::Key_S, Qt::ControlModifier);
+
+    const auto same = [](const std::string& path) { return QDir::fromNativeSeparators(Q(path)); };
+    QCOMPARE(seen.size(), std::size_t{2});
+    if (startedFromAMacro) {
+      QCOMPARE(seen[0].folder, same(earlierFolder));
+      QCOMPARE(seen[0].files, QStringList{same(earlier)});
+    }
+    QCOMPARE(seen[1].folder, same(chosenFolder));
+    QCOMPARE(seen[1].files, QStringList{same(chosen)});
+    QCOMPARE(rig->messages.shown.size(), std::size_t{1});
+    QCOMPARE(rig->messages.shown[0].text, std::string("Replace existing file?"));
+    QCOMPARE(ReadFileBytes(chosen), std::string("old"));
+    QVERIFY(rig->end.statuses.empty());
   }
 
   void writeMacroSaysWhereTheMacroWent() {
@@ -203,8 +246,8 @@ class ModalBoxesTest : public QObject {
     QCOMPARE(seen.size(), std::size_t{1});
     ExpectBox(seen[0], "Macro has been written to " + Q(Bas()), QMessageBox::Information,
               QMessageBox::Ok, QMessageBox::Ok);
-    QCOMPARE(end->statuses, std::vector<int>{0});
-    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(Bas())));
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    VERIFY_SAME_BYTES(ReadGolden("initial.bas"), ReadFileBytes(Bas()));
   }
 
   void exitNoSaveSaysNothingWasWritten() {
@@ -213,34 +256,34 @@ class ModalBoxesTest : public QObject {
     QCOMPARE(seen.size(), std::size_t{1});
     ExpectBox(seen[0], QStringLiteral("Macro has not been written!"), QMessageBox::Warning,
               QMessageBox::Ok, QMessageBox::Ok);
-    QCOMPARE(end->statuses, std::vector<int>{0});
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
     QVERIFY(!std::filesystem::exists(Bas()));
   }
 
   void replaceQuestionAnsweredNoKeepsTheFile() {
     QVERIFY(Open(true));
-    fakeDialog->nextFileName = folder->File("old.bas");
-    WriteFileBytes(fakeDialog->nextFileName, "old");
+    rig->dialog.nextFileName = rig->folder.File("old.bas");
+    WriteFileBytes(rig->dialog.nextFileName, "old");
     const std::vector<SeenBox> seen = Command(Qt::Key_S, {Answer{QMessageBox::No}});
     QCOMPARE(seen.size(), std::size_t{1});
     ExpectBox(seen[0], QStringLiteral("Replace existing file?"), QMessageBox::Question,
               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    QVERIFY(end->statuses.empty());
-    QCOMPARE(ReadFileBytes(fakeDialog->nextFileName), std::string("old"));
+    QVERIFY(rig->end.statuses.empty());
+    QCOMPARE(ReadFileBytes(rig->dialog.nextFileName), std::string("old"));
   }
 
   void replaceQuestionTakesYesOnReturn() {
     QVERIFY(Open(true));
-    fakeDialog->nextFileName = folder->File("old.bas");
-    WriteFileBytes(fakeDialog->nextFileName, "old");
+    rig->dialog.nextFileName = rig->folder.File("old.bas");
+    WriteFileBytes(rig->dialog.nextFileName, "old");
     const std::vector<SeenBox> seen = Command(Qt::Key_S, {Answer{}, Answer{}});
     QCOMPARE(seen.size(), std::size_t{2});
     ExpectBox(seen[0], QStringLiteral("Replace existing file?"), QMessageBox::Question,
               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    ExpectBox(seen[1], "Macro has been written to " + Q(fakeDialog->nextFileName),
+    ExpectBox(seen[1], "Macro has been written to " + Q(rig->dialog.nextFileName),
               QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
-    QCOMPARE(end->statuses, std::vector<int>{0});
-    QVERIFY(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(fakeDialog->nextFileName)));
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    VERIFY_SAME_BYTES(ReadGolden("initial.bas"), ReadFileBytes(rig->dialog.nextFileName));
   }
 };
 

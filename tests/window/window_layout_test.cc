@@ -1,11 +1,11 @@
 // The built window against its design, written down apart from the window's
 // own table: tests/window/expected_window.txt holds, per control, what the
-// window must show at scale 1. Controls are found by their object name.
+// window must show, in the pixels of scale 1, which Qt scales on a high-dpi
+// screen. Controls are found by their object name.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "settings_window/form1.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/design_file.h"
+#include "tests/support/window_rig.h"
 
 namespace {
 
@@ -56,16 +56,10 @@ QString Unquoted(const QString& field) {
 
 const std::vector<Expected>& Design() {
   static const std::vector<Expected> rows = [] {
-    QFile file(QStringLiteral(TARNWICK_EXPECTED_WINDOW));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      qFatal("cannot read %s", TARNWICK_EXPECTED_WINDOW);
-    }
     std::vector<Expected> read;
-    while (!file.atEnd()) {
-      const QString line = QString::fromUtf8(file.readLine()).chopped(1);
-      if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-      const QStringList f = line.split(QStringLiteral(" | "));
-      if (f.size() != 10) qFatal("not ten fields: %s", qPrintable(line));
+    for (const std::vector<std::string>& row : DesignRows()) {
+      QStringList f;
+      for (const std::string& field : row) f << QString::fromStdString(field);
       Expected e;
       e.name = f[0];
       e.kind = f[1];
@@ -141,15 +135,10 @@ class WindowLayoutTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempFolder> folder;
-  std::unique_ptr<FakeMessages> messages;
-  std::unique_ptr<FakeSaveDialog> dialog;
-  std::unique_ptr<FakeProgramFolder> programFolder;
-  std::unique_ptr<FakeProgramEnd> end;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<WindowRig> rig;
 
   QWidget* Named(const QString& name) const {
-    return form->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    return rig->form->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
   }
 
   /// The controls in the order the Tab key visits them, from the first
@@ -171,33 +160,18 @@ class WindowLayoutTest : public QObject {
       const QString name = focus ? focus->objectName() : QStringLiteral("<none>");
       if (!walk.isEmpty() && name == walk.front()) break;
       walk << name;
-      QTest::keyClick(focus ? focus : form.get(), Qt::Key_Tab);
+      QTest::keyClick(focus ? focus : rig->form.get(), Qt::Key_Tab);
     }
     return walk;
   }
 
  private slots:
   void init() {
-    folder = std::make_unique<TempFolder>();
-    messages = std::make_unique<FakeMessages>();
-    dialog = std::make_unique<FakeSaveDialog>();
-    programFolder = std::make_unique<FakeProgramFolder>(folder->path());
-    end = std::make_unique<FakeProgramEnd>();
-    form = std::make_unique<Form1>(Services{*messages, *dialog, *programFolder, *end});
-    QVERIFY(form->Load());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    if (form->devicePixelRatio() != 1.0) QSKIP("the design gives the window at scale 1");
+    rig = std::make_unique<WindowRig>();
+    QVERIFY(rig->Open());
   }
 
-  void cleanup() {
-    form.reset();
-    end.reset();
-    programFolder.reset();
-    dialog.reset();
-    messages.reset();
-    folder.reset();
-  }
+  void cleanup() { rig.reset(); }
 
   void theDesignHoldsEveryControl() {
     QCOMPARE(Design().size(), std::size_t{56});
@@ -230,8 +204,9 @@ class WindowLayoutTest : public QObject {
     check("kind", e.kind, KindOf(widget));
     QWidget* container = widget->parentWidget();
     check("container", e.container,
-          container == form->centralWidget() ? QStringLiteral("window")
-                                             : (container ? container->objectName() : "<none>"));
+          container == rig->form->centralWidget()
+              ? QStringLiteral("window")
+              : (container ? container->objectName() : "<none>"));
     check("caption", Show(e.caption), Show(CaptionOf(widget)));
     check("tooltip", Show(e.tooltip), Show(widget->toolTip()));
     check("enabled", e.enabled ? "enabled" : "disabled",
@@ -239,6 +214,10 @@ class WindowLayoutTest : public QObject {
     check("start", e.start, StartOf(widget));
     check("list", Show(e.list), Show(ListOf(widget)));
     check("rectangle", Show(e.rect), Show(widget->geometry()));
+    // Frames and labels in bold, every other caption in the normal weight.
+    check("font",
+          e.kind == QLatin1String("frame") || e.kind == QLatin1String("label") ? "bold" : "normal",
+          widget->font().bold() ? "bold" : "normal");
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       // Its text part shows an item, but no item is selected.
       check("selected index", QStringLiteral("-1"), QString::number(combo->currentIndex()));
@@ -275,16 +254,27 @@ class WindowLayoutTest : public QObject {
         ++focusable;
       }
     }
-    QCOMPARE(TabWalk().size(), focusable);
+    const QStringList forward = TabWalk();
+    QCOMPARE(forward.size(), focusable);
+
+    // Shift+Tab walks the same order backwards.
+    QStringList backward{WindowRig::FocusName()};
+    for (int i = 1; i < focusable; ++i) {
+      rig->Press(Qt::Key_Backtab, Qt::ShiftModifier);
+      backward << WindowRig::FocusName();
+    }
+    QStringList expected{forward.front()};
+    for (qsizetype i = forward.size() - 1; i > 0; --i) expected << forward[i];
+    QCOMPARE(backward, expected);
   }
 
   // A few conversions typed out: each number rounded to the nearest pixel.
   void twipsBecomeTheNearestPixel() {
-    QCOMPARE(Named(QStringLiteral("chkView1"))->height(), 22);  // 325 twips, 21.7 px
-    QCOMPARE(Named(QStringLiteral("chklinesty"))->y(), 42);     // 625 twips, 41.7 px
-    QCOMPARE(Named(QStringLiteral("chkNodes"))->y(), 148);      // 2220 twips, exactly
-    QCOMPARE(form->centralWidget()->size(), QSize(375, 364));   // 5628 x 5460 twips
-    QCOMPARE(form->windowTitle(), QStringLiteral("Morvessa"));
+    QCOMPARE(Named(QStringLiteral("chkView1"))->height(), 22);      // 325 twips, 21.7 px
+    QCOMPARE(Named(QStringLiteral("chklinesty"))->y(), 42);         // 625 twips, 41.7 px
+    QCOMPARE(Named(QStringLiteral("chkNodes"))->y(), 148);          // 2220 twips, exactly
+    QCOMPARE(rig->form->centralWidget()->size(), QSize(375, 364));  // 5628 x 5460 twips
+    QCOMPARE(rig->form->windowTitle(), QStringLiteral("Morvessa"));
   }
 };
 
