@@ -63,7 +63,9 @@ EarlierMacro ReadEarlierMacro(const std::string& path) {
 }
 
 std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) return std::nullopt;
+  // "--" only ends the options: "--help --" asks for the help as "--help" does.
+  const bool alone = arguments.size() == 1 || (arguments.size() == 2 && arguments[1] == "--");
+  if (!alone) return std::nullopt;
   if (arguments[0] == "--help") return std::string(texts::kHelp);
   if (arguments[0] == "--version")
     return std::string(texts::kVersionName) + TARNWICK_VERSION + "\n";

@@ -47,9 +47,9 @@ struct EarlierMacro {
 };
 EarlierMacro ReadEarlierMacro(const std::string& path);
 
-/// The answer to `--help` or `--version` given alone, which needs no window:
-/// on POSIX it is printed before the toolkit starts, so that it works
-/// without a display. Nothing for any other arguments.
+/// The answer to `--help` or `--version` given alone (or followed by `--`),
+/// which needs no window: on POSIX it is printed before the toolkit starts,
+/// so that it works without a display. Nothing for any other arguments.
 std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments);
 
 /// Decides the run from `arguments` (UTF-8, without the program's name).

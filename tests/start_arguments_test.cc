@@ -206,6 +206,13 @@ TEST_F(StartArguments, VersionSaysTheVersionAndEndsWithZero) {
   EXPECT_FALSE(InformationAsked({"x.bas"}));
 }
 
+TEST_F(StartArguments, TwoDashesAfterAnOptionEndTheOptionsAndLeaveItAsked) {
+  ExpectSaid(Start({"--version", "--"}), "Tarnwick 1.0\n");
+  EXPECT_EQ(InformationAsked({"--help", "--"}), InformationAsked({"--help"}));
+  EXPECT_FALSE(InformationAsked({"--", "--help"}));
+  EXPECT_FALSE(InformationAsked({"--help", "--", "a.bas"}));
+}
+
 TEST_F(StartArguments, MoreThanOneArgumentIsRefused) {
   ExpectRefused(
       Start({"a.bas", "b.bas"}), 2,
