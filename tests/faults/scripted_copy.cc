@@ -23,13 +23,24 @@
 //   twin-partly-written  the macro's twin beside the destination is partly written,
 //                        the rest still buffered
 //   twin-written         the twin holds the whole macro, not yet on the disk
-//   before-rename        the twin is on the disk, about to replace the destination
+//   twin-named           the twin, until now without a name, got a temporary one
+//                        just before it replaces the destination
+//   before-rename        the twin is on the disk with its final permissions, about to
+//                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
 //   message              the success message is shown
+//
+// Set in the environment, these make the system lack what a file system may
+// lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
+// (no RENAME_NOREPLACE).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -163,13 +174,51 @@ int rename(const char* from, const char* to) {
   return result;
 }
 
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  static auto* next = Next<int(int, const char*, int, const char*)>("renameat");
+  Point("before-rename");
+  const int result = next(fromFolder, from, toFolder, to);
+  Point("after-rename");
+  return result;
+}
+
 // A new name is put in place without replacing anything there.
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
   static auto* next = Next<int(int, const char*, int, const char*, unsigned)>("renameat2");
+  if (std::getenv("TARNWICK_NO_NOREPLACE_RENAME") != nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   Point("before-rename");
   const int result = next(fromFolder, from, toFolder, to, flags);
   Point("after-rename");
   return result;
+}
+
+// A nameless file gets a name: its temporary one, or the destination's.
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  static auto* next = Next<int(int, const char*, int, const char*, int)>("linkat");
+  const bool temporary = std::string_view(to).rfind(".tarnwick-", 0) == 0;
+  if (!temporary) Point("before-rename");
+  const int result = next(fromFolder, from, toFolder, to, flags);
+  Point(temporary ? "twin-named" : "after-rename");
+  return result;
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  static auto* next = Next<int(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list more;
+    va_start(more, flags);
+    mode = static_cast<mode_t>(va_arg(more, int));
+    va_end(more);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("TARNWICK_NO_NAMELESS_FILES") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(folder, path, flags, mode);
 }
 
 }  // extern "C"
