@@ -338,7 +338,11 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
   HANDLE handle = OpenToIdentify(path_, 0);
-  if (handle == INVALID_HANDLE_VALUE) return;
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The folder is a part of the path on the way to a file.
+    if (gLastError == ERROR_FILE_NOT_FOUND) FailWith(ERROR_PATH_NOT_FOUND);
+    return;
+  }
   FileFacts facts;
   if (!FactsOfHandle(handle, facts) || facts.kind != FileKind::Folder) {
     if (facts.kind != FileKind::Folder) FailWith(ERROR_DIRECTORY);
@@ -449,9 +453,24 @@ bool NewFile::Sync() {
   return FlushFileBuffers(HandleOf(stream_)) || Fail();
 }
 
-void NewFile::TakePermissionsOf(const HeldFile&) {
-  // The system's replace call keeps the replaced file's attributes and
-  // security; see Replace.
+void NewFile::TakePermissionsOf(const HeldFile& model) {
+  // The system's replace call keeps the replaced file's security (see
+  // Replace); the attributes a user sets on a file are given here. The
+  // read-only attribute cannot be there, for a read-only destination is
+  // refused before.
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  BY_HANDLE_FILE_INFORMATION modelInfo{};
+  if (!GetFileInformationByHandle(AsHandle(model.handle()), &modelInfo) ||
+      (modelInfo.dwFileAttributes & kKept) == 0) {
+    return;
+  }
+  FILE_BASIC_INFO info{};
+  HANDLE handle = HandleOf(stream_);
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
+  info.FileAttributes = (info.FileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) |
+                        (modelInfo.dwFileAttributes & kKept);
+  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
 }
 
 void NewFile::TakeNewFilePermissions() {

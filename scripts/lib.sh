@@ -31,5 +31,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 # xwininfo for the window tree that a timed-out wait reports;
 # desktop-file-validate for the installed desktop entry.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 libx11-6 imagemagick desktop-file-utils
+               # access lists and extended attributes set up and read by the
+               # delivery tests; pytest for the end-to-end suites
+               acl attr python3-pytest
                # the accessibility bus, through which the tests read message boxes
                dbus-daemon at-spi2-core systemd)

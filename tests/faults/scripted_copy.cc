@@ -20,6 +20,8 @@
 //   choices              the command is given with the choices, nothing written yet
 //   question             "Replace existing file?" is shown (Save As onto an existing file)
 //   writing              120 lines of the macro are written, some still buffered
+//   compared             the work file has been read back to be compared with the
+//                        macro the run keeps in memory
 //   twin-partly-written  the macro's twin beside the destination is partly written,
 //                        the rest still buffered
 //   twin-written         the twin holds the whole macro, not yet on the disk
@@ -158,6 +160,14 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
   const std::size_t written = next(data, size, count, file);
   Point("twin-partly-written");
   return written;
+}
+
+// The work file is read back whole before delivery: the last read finds its end.
+ssize_t pread(int fd, void* data, std::size_t size, off_t at) {
+  static auto* next = Next<ssize_t(int, void*, std::size_t, off_t)>("pread");
+  const ssize_t got = next(fd, data, size, at);
+  if (got == 0 && gWritingMacro) Point("compared");
+  return got;
 }
 
 int fsync(int fd) {
