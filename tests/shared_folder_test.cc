@@ -99,6 +99,11 @@ TEST_F(SharedFolderTest, AChosenFolderMovedAfterTheChoiceIsSaidSo) {
 // Removed and made anew while "Replace existing file?" is open: the new file
 // cannot take the number of the one asked about, which is still held.
 TEST_F(SharedFolderTest, AChosenFileRemovedAndMadeAgainIsNotReplaced) {
+#ifdef _WIN32
+  // Wine lets the file go while a handle on it is open, and gives the new
+  // one its number; Windows keeps the file while the handle is held.
+  GTEST_SKIP() << "Wine cannot hold a removed file";
+#endif
   WorkFile& work = Work();
   const std::string chosen = InProgram("chosen.bas");
   WriteFileBytes(chosen, "asked about");
