@@ -266,11 +266,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCase
 // from replacing: a new name is given as a second name, never over a file.
 class NoNoReplaceRename : public ::testing::Test {
  protected:
-  NoNoReplaceRename() {
+  void SetUp() override {
     setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
     setenv("TARNWICK_NO_NOREPLACE_RENAME", "1", 1);
   }
-  ~NoNoReplaceRename() override {
+  void TearDown() override {
     unsetenv("TARNWICK_NO_NAMELESS_FILES");
     unsetenv("TARNWICK_NO_NOREPLACE_RENAME");
   }
