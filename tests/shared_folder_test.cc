@@ -2,7 +2,10 @@
 // program wrote, in the folder chosen, with the permissions of the file it
 // replaces; the file asked about is the one replaced; names are used as the
 // user saw them.
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,7 +156,51 @@ TEST(SaveDialogStart, ANameThatCannotBeShownLeavesOnlyItsFolder) {
   EXPECT_EQ(SaveDialogStart("C:\\Macros\\caf\xE9.bas", '\\'), "C:\\Macros\\");
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// The file asked about is held by a handle with no access rights that shares
+// everything: other programs open, move and remove it as before, and a file
+// moved away is not the one at the name any more.
+TEST_F(SharedFolderTest, TheHeldChosenFileKeepsNobodyOut) {
+  WorkFile& work = Work();
+  const std::string chosen = InProgram("chosen.bas");
+  WriteFileBytes(chosen, "asked about");
+  const Destination destination = ChosenDestination(chosen);
+  const std::wstring wide = Utf8Path(chosen).wstring();
+  // Opened by another program for writing, sharing nothing.
+  HANDLE other = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  const std::wstring moved = Utf8Path(InProgram("moved.bas")).wstring();
+  ASSERT_TRUE(MoveFileExW(wide.c_str(), moved.c_str(), 0)) << GetLastError();
+  WriteFileBytes(chosen, "put there since");
+  EXPECT_EQ(Failure([&] { DeliverMacro(work, destination); }),
+            "Cannot write the macro to \"" + chosen + "\": it was replaced after it was chosen");
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since");
+  EXPECT_EQ(ReadFileBytes(InProgram("moved.bas")), "asked about");
+  EXPECT_EQ(NamesIn(Program()),
+            (std::set<std::string>{"MySettings.dat", "chosen.bas", "moved.bas"}));
+}
+
+// A replaced file keeps the attributes a user sets (its security comes
+// through the system's replace call, which Wine keeps no security for), and
+// the name leads to the file written afterwards.
+TEST_F(SharedFolderTest, AReplacedFileKeepsItsHiddenAndSystemAttributes) {
+  WorkFile& work = Work();
+  const std::string chosen = InProgram("chosen.bas");
+  WriteFileBytes(chosen, "old");
+  const std::wstring wide = Utf8Path(chosen).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  DeliverMacro(work, ChosenDestination(chosen));
+  EXPECT_EQ(ReadFileBytes(chosen), kMacro);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_SYSTEM, 0u);
+  EXPECT_EQ(NamesIn(Program()), (std::set<std::string>{"MySettings.dat", "chosen.bas"}));
+}
+
+#else
 
 /// What `command` prints on standard output.
 std::string Output(const std::string& command) {
