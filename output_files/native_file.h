@@ -60,9 +60,6 @@ LockResult TryLockExclusive(std::FILE* file);
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
 
-/// Pushes what the system holds for the file to the disk.
-bool SyncToDisk(std::FILE* file);
-
 /// Whether `path` names an existing regular file that may not be written:
 /// one whose read-only attribute is set (no write permission bit at all), or
 /// that this user may not write.
@@ -187,8 +184,6 @@ class NewFile {
   FileIdentity replacedIdentity_;  // the system's replace may leave it at the name
 #endif
 };
-
-bool Remove(const std::string& path);
 
 /// From now on a write past the file size limit fails ("File too large")
 /// instead of ending the program.

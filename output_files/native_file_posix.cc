@@ -137,10 +137,6 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool SyncToDisk(std::FILE* file) {
-  return fsync(fileno(file)) == 0 || Fail();
-}
-
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -425,8 +421,9 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
     Fail();
     return;
   }
-  // The mode asked for is what the folder's default access list gives to a
-  // new file; the umask does not apply then. Nobody else's, whatever it says.
+  // A folder's default access list gives a new file its entries, limited
+  // only by the mode asked for: this one is made the user's alone whatever
+  // the list says, until it holds the macro.
   if (fchmod(fd, 0600) != 0 || !IdentityOf(fd, identity_) ||
       (stream_ = fdopen(fd, "wb")) == nullptr) {
     Fail();
@@ -580,10 +577,6 @@ bool NewFile::IsAt(const std::string& name) const {
   struct stat st {};
   return fstatat(static_cast<int>(folder_.handle()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == identity_;
-}
-
-bool Remove(const std::string& path) {
-  return unlink(path.c_str()) == 0 || Fail();
 }
 
 void FailWritesPastTheSizeLimit() {

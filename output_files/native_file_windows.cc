@@ -224,10 +224,6 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool SyncToDisk(std::FILE* file) {
-  return FlushFileBuffers(HandleOf(file)) || Fail();
-}
-
 bool IsReadOnlyFile(const std::string& path) {
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
@@ -538,12 +534,6 @@ bool NewFile::IsAt(const std::string& name) const {
   return native_file::FactsAt(folder_.PathOf(name), facts) && facts.kind == FileKind::Regular &&
          (facts.identity == identity_ ||
           (replacedIdentity_.file != 0 && facts.identity == replacedIdentity_));
-}
-
-bool Remove(const std::string& path) {
-  std::wstring widePath;
-  if (!ToWide(path, widePath)) return false;
-  return DeleteFileW(widePath.c_str()) || Fail();
 }
 
 void FailWritesPastTheSizeLimit() {
