@@ -21,11 +21,13 @@
 #include <set>
 #include <string>
 
+#include "output_files/commands.h"
 #include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/paths.h"
 #include "output_files/start_arguments.h"
 #include "output_files/work_file.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 
@@ -146,6 +148,26 @@ TEST(ShowableName, OnlyValidUtf8WithoutTheReplacementCharacter) {
   for (const ShowableCase& c : kShowableCases) {
     EXPECT_EQ(IsShowableName(c.text), c.showable) << c.name;
   }
+}
+
+// Picked in the Save dialog, such a name leads to no new file under its
+// decoded spelling, nor anywhere: the Save step does nothing, as for its
+// other failures, and the user may choose again.
+TEST(SaveStep, ANameThatCannotBeShownIsRefusedSilently) {
+  TempFolder folder;
+  FakeMessages messages;
+  FakeSaveDialog dialog;
+  FakeProgramFolder programFolder{folder.path()};
+  FakeProgramEnd end;
+  MacroCommands commands{Services{messages, dialog, programFolder, end}};
+  ASSERT_TRUE(commands.OpenWorkFile());
+  for (const char* name : {"caf\xE9.bas", "caf\xEF\xBF\xBD.bas"}) {
+    dialog.nextFileName = folder.File(name);
+    commands.mnuSaveasClick(MacroSettings{});
+    EXPECT_TRUE(messages.shown.empty()) << name;
+    EXPECT_TRUE(end.statuses.empty()) << name;
+  }
+  EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"MySettings.dat"});
 }
 
 TEST(SaveDialogStart, ANameThatCannotBeShownLeavesOnlyItsFolder) {
