@@ -17,7 +17,9 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.tarnwick-made" ]; then
-    timeout --kill-after=10 "$limit" wineboot --init >"$WINEPREFIX.log" 2>&1 || {
+    # Without the program's DLL folders: where 32-bit Wine is installed too,
+    # making the prefix fails with the MinGW runtime DLLs on WINEPATH.
+    env -u WINEPATH timeout --kill-after=10 "$limit" wineboot --init >"$WINEPREFIX.log" 2>&1 || {
       echo "wine-run: could not make the Wine prefix $WINEPREFIX:" >&2
       cat "$WINEPREFIX.log" >&2
       exit 1
