@@ -461,6 +461,9 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   const bool groupKept =
       fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
   if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+  struct stat own {};
+  // Another's set-user-ID bit is not given to a file of this user's.
+  if (fstat(fd, &own) != 0 || own.st_uid != st.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
   std::string list;
   const bool hasList = Attribute(modelPath, kAccessList, list) && WellFormedList(list);
   if (hasList) {

@@ -344,3 +344,39 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save As over another member's file in a folder that is not sticky: the
+// file becomes hers, with its mode and group but not his set-user-ID bit.
+TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  const std::string program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string chosen = shared + "/bobs.bas";
+  WriteFileBytes(chosen, "bob's\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
+  ASSERT_EQ(chmod(chosen.c_str(), 04775), 0);
+
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  struct stat st {};
+  ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, members->ann.uid);
+  EXPECT_EQ(st.st_gid, members->bob.gid);
+  EXPECT_EQ(st.st_mode & 07777, 0775u);
+  EXPECT_TRUE(Twins(shared).empty());
+}
+
+}  // namespace
