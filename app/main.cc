@@ -1,8 +1,11 @@
 // Tarnwick: sets MicroStation J start-up choices on one window and writes the
 // macro that applies them.
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "output_files/native_file.h"
+#include "output_files/paths.h"
 #include "output_files/program_folder.h"
 #include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
@@ -16,22 +19,28 @@ using PlatformSaveDialog = QtSaveDialog;
 
 int main(int argc, char* argv[]) {
   native_file::FailWritesPastTheSizeLimit();  // a file-size limit is a failure shown, not a death
+  // Every argument is the program's own: read before Qt starts, which gets
+  // none of them, so that a macro named like one of its options stays a macro.
+  const std::vector<std::string> arguments = native_file::ProgramArguments(argc, argv);
 #ifndef _WIN32
   // Needs no display: answered on standard output before Qt starts.
-  if (const auto answer = InformationAsked(native_file::ProgramArguments(argc, argv))) {
+  if (const auto answer = InformationAsked(arguments)) {
     StandardOutput().Write(*answer);
     return 0;
   }
 #endif
-  QApplication app(argc, argv);
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
+  QApplication app(toolkitArgc, toolkitArgv);
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  KeepNoDialogSettings();
 
   QtMessageBoxes messages;
-  // The arguments Qt left, handled before any window is shown and before the
-  // work file is touched: --help, --version, or an earlier macro to start from.
+  // Handled before any window is shown and before the work file is touched:
+  // --help, --version, or an earlier macro to start from.
   StandardOutput standardOutput;
-  const StartRequest start = HandleStartArguments(native_file::ProgramArguments(argc, argv),
-                                                  StartServices{messages, standardOutput});
+  const StartRequest start =
+      HandleStartArguments(arguments, StartServices{messages, standardOutput});
   if (!start.openWindow) return start.status;
 
   PlatformSaveDialog saveDialog;
@@ -43,7 +52,8 @@ int main(int argc, char* argv[]) {
   programEnd.setWindow(&form);
   if (start.choices) {
     form.SetChoices(*start.choices);
-    saveDialog.SetInitialPath(start.macroPath);
+    // A name that cannot be shown as it is opens the dialog on its folder alone.
+    saveDialog.SetInitialPath(SaveDialogStart(start.macroPath, kPathSeparator));
   }
 
   if (!form.Load()) return programEnd.status();

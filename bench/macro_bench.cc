@@ -1,8 +1,9 @@
 // The macro's way to disk, measured against the least it can cost.
 //
 // WriteMacroAndDeliver: WriteMacro line by line into the work file, then
-// DeliverMacro to a destination in a temporary folder (temporary file beside
-// it, fsync, rename). OneWriteAndDeliver, the limit: the same bytes, composed
+// DeliverMacro to a destination in a temporary folder (the work file read
+// back and compared, the macro from memory into a new file in that folder,
+// fsync, its permissions, rename). OneWriteAndDeliver, the limit: the same bytes, composed
 // before the clock starts, go into the same work file with one fwrite and
 // then through the same DeliverMacro. The two differ in the writing alone.
 //

@@ -75,6 +75,9 @@ std::string MacroCommands::GetSaveAsFileName() {
     std::string chosen = dialog.FileName();
     if (!chosen.empty()) {
       if (HasControlCharacter(chosen)) throw std::invalid_argument("a control character");
+      // Not the name of the file the user saw, but its decoded spelling:
+      // it could make a new file beside the one shown.
+      if (!IsShowableName(chosen)) throw std::invalid_argument("a name that cannot be shown");
       chosen = native_file::Absolute(chosen);
       // Taken before the question, in one look at the name: the file the
       // user is asked about is the one that will be replaced, whatever is
@@ -83,7 +86,7 @@ std::string MacroCommands::GetSaveAsFileName() {
       // about.
       Destination found = ChosenDestination(chosen);
       const bool isNew = found.rule == Destination::Rule::ChosenNew;
-      if (isNew && !found.refusal.empty()) throw std::runtime_error("cannot be tested");
+      if (found.unknown) throw std::runtime_error("cannot be tested");
       if (isNew ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
@@ -106,7 +109,8 @@ void MacroCommands::WriteMacroAndDeliver(const MacroSettings& choices) {
     WriteMacro(choices, *mintFileNum);
     Destination destination;
     if (mstrSaveAsFile.empty()) {
-      destination = OwnDestination(mstrFilePath(std::string(texts::kDefaultMacroName)));
+      destination = OwnDestination(mstrFilePath(std::string(texts::kDefaultMacroName)),
+                                   mintFileNum->folder());
     } else if (chosen_.path == mstrSaveAsFile) {
       destination = chosen_;
     } else {

@@ -36,7 +36,8 @@ class MacroCommands {
 
   /// Shows the Save dialog and asks before an existing file is replaced.
   /// Returns the chosen path as a full path, or "" on cancel, No or any
-  /// failure; a name with a control character in it counts as a failure.
+  /// failure; a name with a control character in it, or one that cannot be
+  /// shown as it is (see IsShowableName), counts as a failure.
   /// What the chosen name led to is kept for the delivery.
   std::string GetSaveAsFileName();
 

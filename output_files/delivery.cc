@@ -13,18 +13,16 @@ namespace {
   throw FileError(texts::kCannotWriteMacro, destination, reason);
 }
 
-native_file::FileFacts FactsAt(const Destination& destination, const std::string& path) {
+// What is at the destination's name now still is what the destination
+// allows to replace, in the folder it was chosen in. Returns false when it
+// is the work file itself, which holds the macro.
+bool CheckTarget(const Destination& destination, const WorkFile& work) {
+  const native_file::HeldFolder& folder = *destination.folder;
+  if (!folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
   native_file::FileFacts facts;
-  if (!native_file::FactsAt(path, facts)) {
+  if (!folder.FactsAt(destination.name, facts)) {
     FailCopy(destination.path, native_file::LastErrorText());
   }
-  return facts;
-}
-
-// What is at `target` now still is what the destination allows to replace.
-// Returns false when it is the work file itself, which holds the macro.
-bool CheckTarget(const Destination& destination, const std::string& target, const WorkFile& work) {
-  const native_file::FileFacts facts = FactsAt(destination, target);
   using native_file::FileKind;
   switch (destination.rule) {
     case Destination::Rule::OwnFile:
@@ -35,7 +33,7 @@ bool CheckTarget(const Destination& destination, const std::string& target, cons
       }
       break;
     case Destination::Rule::ChosenExisting:
-      if (facts.kind != FileKind::Regular || facts.identity != destination.identity) {
+      if (facts.kind != FileKind::Regular || facts.identity != destination.file->facts().identity) {
         FailCopy(destination.path, texts::kNotTheChosenFile);
       }
       if (facts.identity == work.identity()) return false;
@@ -44,50 +42,71 @@ bool CheckTarget(const Destination& destination, const std::string& target, cons
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
       break;
   }
-  if (native_file::IsReadOnlyFile(target)) FailCopy(destination.path, texts::kReadOnly);
+  if (native_file::IsReadOnlyFile(folder.PathOf(destination.name))) {
+    FailCopy(destination.path, texts::kReadOnly);
+  }
   return true;
 }
 
-// Writes the macro beside `target` and moves it into place.
-void ReplaceFile(WorkFile& work, const Destination& destination, const std::string& target) {
-  std::string tempPath;
-  std::FILE* temp = native_file::CreateBeside(target, tempPath);
-  if (temp == nullptr) FailCopy(destination.path, native_file::LastErrorText());
-  try {
-    work.CopyTo(temp, destination.path);
-    native_file::CopyPermissions(target, temp);
-    if (std::fflush(temp) != 0) FailCopy(destination.path, std::strerror(errno));
-    if (!native_file::SyncToDisk(temp)) FailCopy(destination.path, native_file::LastErrorText());
-    std::FILE* closing = temp;
-    temp = nullptr;
-    if (std::fclose(closing) != 0) FailCopy(destination.path, std::strerror(errno));
-    // Once more at the last moment: the chosen file may have been swapped
-    // while the macro was written beside it.
-    CheckTarget(destination, target, work);
-    if (destination.rule == Destination::Rule::ChosenNew) {
-      const native_file::PlaceResult placed = native_file::PlaceNew(tempPath, target);
-      if (placed == native_file::PlaceResult::NameTaken) {
-        FailCopy(destination.path, texts::kTakenSinceChosen);
+// Writes the macro into a new file in the destination's folder and moves it
+// into place.
+void ReplaceFile(const std::string& macro, const Destination& destination, const WorkFile& work) {
+  native_file::NewFile file(*destination.folder);
+  if (!file.created()) FailCopy(destination.path, native_file::LastErrorText());
+  if (std::fwrite(macro.data(), 1, macro.size(), file.stream()) != macro.size()) {
+    FailCopy(destination.path, std::strerror(errno));
+  }
+  if (!file.Sync()) FailCopy(destination.path, native_file::LastErrorText());
+  // Only now, with the macro in it and on the disk, may others get what the
+  // final permissions give them.
+  switch (destination.rule) {
+    case Destination::Rule::ChosenExisting:
+      file.TakePermissionsOf(*destination.file);
+      break;
+    case Destination::Rule::OwnFile: {
+      const native_file::HeldFile earlier(*destination.folder, destination.name);
+      if (earlier.opened() && earlier.facts().kind == native_file::FileKind::Regular) {
+        file.TakePermissionsOf(earlier);
+      } else {
+        file.TakeNewFilePermissions();
       }
-      if (placed == native_file::PlaceResult::Failed) {
-        FailCopy(destination.path, native_file::LastErrorText());
-      }
-    } else if (!native_file::ReplaceWith(tempPath, target)) {
+      break;
+    }
+    case Destination::Rule::ChosenNew:
+      file.TakeNewFilePermissions();
+      break;
+  }
+  // Once more at the last moment: the chosen file may have been swapped
+  // while the macro was written.
+  CheckTarget(destination, work);
+  if (destination.rule == Destination::Rule::ChosenNew) {
+    const native_file::PlaceResult placed = file.PlaceNew(destination.name);
+    if (placed == native_file::PlaceResult::NameTaken) {
+      FailCopy(destination.path, texts::kTakenSinceChosen);
+    }
+    if (placed == native_file::PlaceResult::Failed) {
       FailCopy(destination.path, native_file::LastErrorText());
     }
-  } catch (...) {
-    if (temp != nullptr) std::fclose(temp);
-    native_file::Remove(tempPath);
-    throw;
+  } else if (!file.Replace(destination.name)) {
+    FailCopy(destination.path, native_file::LastErrorText());
   }
+  if (!file.IsAt(destination.name)) FailCopy(destination.path, texts::kReplacedAfterWritten);
 }
 
 }  // namespace
 
-Destination OwnDestination(const std::string& path) {
+Destination OwnDestination(const std::string& path,
+                           std::shared_ptr<const native_file::HeldFolder> folder) {
   Destination destination;
   destination.rule = Destination::Rule::OwnFile;
   destination.path = path;
+  std::string folderPath;
+  native_file::SplitPath(path, folderPath, destination.name);
+  if (folder == nullptr || folder->path() != folderPath) {
+    folder = std::make_shared<const native_file::HeldFolder>(folderPath);
+  }
+  if (!folder->opened()) destination.refusal = native_file::LastErrorText();
+  destination.folder = std::move(folder);
   return destination;
 }
 
@@ -98,44 +117,56 @@ Destination ChosenDestination(const std::string& path) {
   if (!native_file::FactsAt(path, facts)) {
     destination.rule = Destination::Rule::ChosenNew;
     destination.refusal = native_file::LastErrorText();
+    destination.unknown = true;
     return destination;
   }
+  std::string target = path;
   if (facts.kind == native_file::FileKind::Missing) {
     destination.rule = Destination::Rule::ChosenNew;
-    return destination;
-  }
-  destination.rule = Destination::Rule::ChosenExisting;
-  if (facts.kind == native_file::FileKind::Link) {
-    if (!native_file::Resolve(path, destination.target) ||
-        !native_file::FactsAt(destination.target, facts)) {
-      destination.refusal = texts::kLeadsNowhere;
+  } else {
+    destination.rule = Destination::Rule::ChosenExisting;
+    if (facts.kind == native_file::FileKind::Link) {
+      if (!native_file::Resolve(path, target) || !native_file::FactsAt(target, facts)) {
+        destination.refusal = texts::kLeadsNowhere;
+        return destination;
+      }
+    }
+    if (facts.kind != native_file::FileKind::Regular) {
+      destination.refusal = NotAFileReason(facts.kind);
       return destination;
     }
-  } else if (!native_file::Resolve(path, destination.target)) {
+  }
+  std::string folderPath;
+  native_file::SplitPath(target, folderPath, destination.name);
+  auto folder = std::make_shared<const native_file::HeldFolder>(folderPath);
+  if (!folder->opened()) {
     destination.refusal = native_file::LastErrorText();
     return destination;
   }
-  if (facts.kind != native_file::FileKind::Regular) {
-    destination.refusal = NotAFileReason(facts.kind);
-    return destination;
+  destination.folder = folder;
+  if (destination.rule == Destination::Rule::ChosenExisting) {
+    // The file itself from now on: whatever is put at its name meanwhile,
+    // this one is what the user was asked about.
+    auto file = std::make_shared<const native_file::HeldFile>(*folder, destination.name);
+    if (!file->opened()) {
+      destination.refusal = native_file::LastErrorText();
+    } else if (file->facts().kind != native_file::FileKind::Regular ||
+               file->facts().identity != facts.identity) {
+      destination.refusal = texts::kNotTheChosenFile;
+    }
+    destination.file = std::move(file);
   }
-  destination.identity = facts.identity;
   return destination;
 }
 
 void DeliverMacro(WorkFile& work, const Destination& destination) {
   work.Flush();
   if (!destination.refusal.empty()) FailCopy(destination.path, destination.refusal);
-  const std::string& target =
-      destination.rule == Destination::Rule::ChosenExisting ? destination.target : destination.path;
-  if (CheckTarget(destination, target, work)) {
-    ReplaceFile(work, destination, target);
-  } else {
-    work.CopyTo(nullptr, destination.path);  // only checks that it holds the macro
-  }
+  const std::string& macro = work.CheckedBytes();
+  if (CheckTarget(destination, work)) ReplaceFile(macro, destination, work);
   work.Close();
 }
 
 void DeliverMacro(WorkFile& work, const std::string& path) {
-  DeliverMacro(work, OwnDestination(path));
+  DeliverMacro(work, OwnDestination(path, work.folder()));
 }

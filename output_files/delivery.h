@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "output_files/native_file.h"
@@ -19,29 +20,40 @@ struct Destination {
     ChosenNew,
   };
   Rule rule = Rule::OwnFile;
-  std::string path;                    // as named in messages
-  std::string target;                  // ChosenExisting: the full path of the file it led to
-  native_file::FileIdentity identity;  // ChosenExisting: that file's
-  std::string refusal;                 // why it may not be written, found when chosen
+  std::string path;  // as named in messages
+  /// The folder that the macro goes into, held since it was known, and the
+  /// name there: for ChosenExisting those of the file the name led to.
+  std::shared_ptr<const native_file::HeldFolder> folder;
+  std::string name;
+  /// ChosenExisting: the very file asked about.
+  std::shared_ptr<const native_file::HeldFile> file;
+  std::string refusal;   // why it may not be written, found when chosen
+  bool unknown = false;  // the name itself could not be looked at
 };
 
-/// The program's own file at `path`.
-Destination OwnDestination(const std::string& path);
+/// The program's own file at `path`, in `folder` when it is the program
+/// folder already held (a null one is opened here).
+Destination OwnDestination(const std::string& path,
+                           std::shared_ptr<const native_file::HeldFolder> folder = nullptr);
 
 /// A name the user chose, as it is now: a name with nothing there, or one
-/// that leads to a regular file, whose full path and identity are kept. A
-/// link to anything else, or to nothing, is kept as a refusal that the
+/// that leads to a regular file, which is held from now on, with its folder.
+/// A link to anything else, or to nothing, is kept as a refusal that the
 /// delivery reports.
 Destination ChosenDestination(const std::string& path);
 
-/// Copies exactly the bytes of the finished macro in `work` onto
-/// `destination` and closes `work`. The destination holds either its
-/// earlier bytes or the complete macro, never a part: the macro is written
-/// beside it and then put in its place in one step, with the permissions of
-/// the regular file it replaces. A device, FIFO, socket or folder is never
-/// replaced, nor a chosen file that is no longer the one chosen. A
-/// destination that is the work file itself is left as it is, holding the
-/// macro. Failures throw FileError.
+/// Puts exactly the bytes of the finished macro, as `work` kept them in
+/// memory and found them in its file, at `destination`, and closes `work`.
+/// The destination holds either its earlier bytes or the complete macro,
+/// never a part: the macro is written into a new file of this user's alone
+/// in the destination's folder, which gets its final permissions (those of
+/// the regular file it replaces) once it holds the macro, and is then put
+/// in its place in one step. A device, FIFO, socket or folder is never
+/// replaced, nor a chosen file that is no longer the one chosen, nor
+/// anything in a folder that is no longer at its path; a name that does not
+/// lead to the new file afterwards is a failure. A destination that is the
+/// work file itself is left as it is, holding the macro. Failures throw
+/// FileError.
 void DeliverMacro(WorkFile& work, const Destination& destination);
 
 /// To the program's own file at `path`.

@@ -30,6 +30,8 @@ struct FileFacts {
   FileIdentity identity;
 };
 
+class HeldFolder;
+
 /// The facts of the name `path` itself: a link is reported as a link. A
 /// missing name (or a missing folder on the way) gives kind Missing; false
 /// when the system cannot tell.
@@ -38,13 +40,17 @@ bool FactsAt(const std::string& path, FileFacts& facts);
 /// The facts of the open `file`.
 bool FactsOf(std::FILE* file, FileFacts& facts);
 
-/// Opens the file at `path` for reading and writing, creating it when it is
+/// Reads `size` bytes of the open `file` from its start into `bytes`, or
+/// fewer where it ends; the file's position is left as it is.
+bool ReadFromStart(std::FILE* file, std::size_t size, std::string& bytes);
+
+/// Opens the file `name` in `folder` for reading and writing, creating it when it is
 /// missing, without following a link in its last part and without waiting
 /// for a reader (a FIFO) or a device. Nothing in the file is changed. Its
 /// facts go to `facts`, which the caller checks before it writes; a link,
 /// a FIFO or a device is opened (or refused by the system) as it is. On
-/// failure null, with `facts` of what is at `path` as far as known.
-std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts);
+/// failure null, with `facts` of what is at the name as far as known.
+std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFacts& facts);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
 
@@ -53,9 +59,6 @@ LockResult TryLockExclusive(std::FILE* file);
 
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
-
-/// Pushes what the system holds for the file to the disk.
-bool SyncToDisk(std::FILE* file);
 
 /// Whether `path` names an existing regular file that may not be written:
 /// one whose read-only attribute is set (no write permission bit at all), or
@@ -71,25 +74,116 @@ bool Resolve(const std::string& path, std::string& resolved);
 /// Nothing else is changed.
 std::string Absolute(const std::string& path);
 
-/// Creates a new, empty file in the folder of `destination`, under a name of
-/// its own, for writing; its path goes to `tempPath`. Null on failure.
-std::FILE* CreateBeside(const std::string& destination, std::string& tempPath);
+/// The folder part and the last part of `path`, split at its last separator:
+/// "/a/b.bas" gives "/a" and "b.bas", "/b.bas" gives "/" and "b.bas".
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
 
-/// Gives `file` the permissions (and, where allowed, the owner) of the
-/// regular file at `model`; nothing when `model` is anything else.
-void CopyPermissions(const std::string& model, std::FILE* file);
+/// A folder held open from the moment it is known, so that the files of a
+/// delivery are looked at and named in that very folder, wherever its path
+/// leads meanwhile.
+class HeldFolder {
+ public:
+  /// Opens the folder that `path` leads to; see opened().
+  explicit HeldFolder(std::string path);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
 
-/// Puts the file at `from` in the place of the name `to` in one step; what
-/// is there is replaced, a link itself and not what it leads to.
-bool ReplaceWith(const std::string& from, const std::string& to);
+  /// False, with the system's reason, when there was no folder to hold.
+  bool opened() const { return handle_ != kNone; }
+  const std::string& path() const { return path_; }
+  /// The full path of `name` in it, as named in messages.
+  std::string PathOf(const std::string& name) const;
+
+  /// Whether its path still leads to the very folder held: false when it
+  /// was moved, renamed or removed since.
+  bool StillAtItsPath() const;
+
+  /// The facts of `name` in the held folder, a link not followed, as FactsAt.
+  bool FactsAt(const std::string& name, FileFacts& facts) const;
+
+  std::intptr_t handle() const { return handle_; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::string path_;
+  std::intptr_t handle_ = kNone;
+  FileIdentity identity_;
+};
+
+/// The very file a chosen name led to when the user was asked about it, held
+/// so that its identity cannot pass to another file. It needs no permission
+/// to read the file and opens no device.
+class HeldFile {
+ public:
+  /// Holds the regular file `name` in `folder`, a link there not followed;
+  /// see opened() and facts().
+  HeldFile(const HeldFolder& folder, const std::string& name);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool opened() const { return handle_ != kNone; }
+  /// As found when it was taken: a link found instead is of kind Link.
+  const FileFacts& facts() const { return facts_; }
+  std::intptr_t handle() const { return handle_; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;
+  FileFacts facts_;
+};
 
 enum class PlaceResult { Placed, NameTaken, Failed };
 
-/// Puts the file at `from` in the place of the name `to`, only while nothing
-/// is there: a name taken in the meantime is left alone.
-PlaceResult PlaceNew(const std::string& from, const std::string& to);
+/// The macro's new file in a held folder. It is made exclusively, never
+/// through a link, readable and writable by this user alone, and where the
+/// system allows without a name until it is put in place, so that no one
+/// else can open it and a killed run leaves nothing behind. A temporary name
+/// it has is taken away again unless the file is put in place, also when
+/// SIGTERM, SIGINT or SIGHUP ends the program meanwhile.
+class NewFile {
+ public:
+  explicit NewFile(const HeldFolder& folder);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
 
-bool Remove(const std::string& path);
+  /// False, with the system's reason, when it could not be made.
+  bool created() const { return stream_ != nullptr; }
+  /// Where the bytes go.
+  std::FILE* stream() { return stream_; }
+
+  /// Pushes what was written to the disk.
+  bool Sync();
+
+  /// Final permissions, through the file's own handle: those of `model`, the
+  /// file it replaces (its mode, group, access list and extended attributes,
+  /// as far as this user may set them, and never more than `model` allows).
+  void TakePermissionsOf(const HeldFile& model);
+  /// Final permissions of a file newly made in the folder by this user.
+  void TakeNewFilePermissions();
+
+  /// Puts it at `name`, only while nothing is there.
+  PlaceResult PlaceNew(const std::string& name);
+  /// Puts it at `name` in one step, over whatever is there (a link itself,
+  /// not what it leads to).
+  bool Replace(const std::string& name);
+
+  /// Whether `name` in the folder leads to this very file.
+  bool IsAt(const std::string& name) const;
+
+ private:
+  void Forget();
+
+  const HeldFolder& folder_;
+  std::FILE* stream_ = nullptr;
+  std::string tempName_;  // its temporary name, while it has one
+  FileIdentity identity_;
+#ifdef _WIN32
+  FileIdentity replacedIdentity_;  // the system's replace may leave it at the name
+#endif
+};
 
 /// From now on a write past the file size limit fails ("File too large")
 /// instead of ending the program.
@@ -109,10 +203,9 @@ enum class SmallFileResult { Read, NotRegular, TooLarge, Failed };
 SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
                                      std::string& bytes);
 
-/// The program's arguments after its name, in UTF-8, once the toolkit has
-/// taken its own options out of `argv`. On Windows they come from the wide
-/// command line, so that a path in any script arrives whole; POSIX gives
-/// the bytes of argv as they are.
+/// The program's arguments after its name, in UTF-8, read before the toolkit
+/// starts. On Windows they come from the wide command line, so that a path
+/// in any script arrives whole; POSIX gives the bytes of argv as they are.
 std::vector<std::string> ProgramArguments(int argc, char* const argv[]);
 
 /// What the system was asked for the executable's path, to name in a failure.

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "output_files/native_file.h"
 
@@ -76,14 +79,14 @@ bool FactsOf(std::FILE* file, FileFacts& facts) {
   return true;
 }
 
-std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
+std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFacts& facts) {
   // Read and write, so that a FIFO opens at once without a reader; the
   // content is left as it is.
-  const int fd =
-      open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = openat(static_cast<int>(folder.handle()), name.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int reason = errno;
-    FactsAt(path, facts);
+    folder.FactsAt(name, facts);
     gLastError = reason;
     return nullptr;
   }
@@ -106,6 +109,21 @@ std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
   return file;
 }
 
+bool ReadFromStart(std::FILE* file, std::size_t size, std::string& bytes) {
+  bytes.resize(size);
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got =
+        pread(fileno(file), bytes.data() + filled, size - filled, static_cast<off_t>(filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail();
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return true;
+}
+
 LockResult TryLockExclusive(std::FILE* file) {
   if (flock(fileno(file), LOCK_EX | LOCK_NB) == 0) return LockResult::Taken;
   const bool heldElsewhere = errno == EWOULDBLOCK;
@@ -117,10 +135,6 @@ bool Truncate(std::FILE* file) {
   if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0) return Fail();
   std::rewind(file);
   return true;
-}
-
-bool SyncToDisk(std::FILE* file) {
-  return fsync(fileno(file)) == 0 || Fail();
 }
 
 bool IsReadOnlyFile(const std::string& path) {
@@ -146,54 +160,376 @@ std::string Absolute(const std::string& path) {
   return folder.back() == '/' ? folder + path : folder + "/" + path;
 }
 
-std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  folder = FolderOf(path);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- The held folder and file
+
+namespace {
+
+bool IdentityOf(int fd, FileIdentity& identity) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return Fail();
+  identity = {st.st_dev, st.st_ino};
+  return true;
+}
+
+// The name under which the system reaches the file of an open descriptor,
+// whatever it is called in its folder, and also when it has no name at all.
+std::string ProcPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
+  // O_PATH: nothing of the folder is read, only where it is.
+  const int fd = open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail();
+    return;
+  }
+  if (!IdentityOf(fd, identity_)) {
+    close(fd);
+    return;
+  }
+  handle_ = fd;
+}
+
+HeldFolder::~HeldFolder() {
+  if (opened()) close(static_cast<int>(handle_));
+}
+
+std::string HeldFolder::PathOf(const std::string& name) const {
+  return path_ == "/" ? "/" + name : path_ + "/" + name;
+}
+
+bool HeldFolder::StillAtItsPath() const {
+  struct stat st {};
+  return opened() && stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         FileIdentity{st.st_dev, st.st_ino} == identity_;
+}
+
+bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
+  struct stat st {};
+  if (fstatat(static_cast<int>(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    facts = FactsFromStat(st);
+    return true;
+  }
+  facts = FileFacts{};
+  return errno == ENOENT || errno == ENOTDIR || Fail();
+}
+
+HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
+  // O_PATH needs no read permission and opens no device; O_NOFOLLOW holds a
+  // link itself, which the facts then show.
+  const int fd =
+      openat(static_cast<int>(folder.handle()), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    Fail();
+    return;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    Fail();
+    close(fd);
+    return;
+  }
+  facts_ = FactsFromStat(st);
+  handle_ = fd;
+}
+
+HeldFile::~HeldFile() {
+  if (opened()) close(static_cast<int>(handle_));
+}
+
+// ---- Permissions
+
+namespace {
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+constexpr const char* kDefaultList = "system.posix_acl_default";
+
+// An access list as the kernel hands it over in its extended attribute: a
+// version word, then entries of tag, permissions and id, little-endian.
+constexpr std::size_t kListHeader = 4;
+constexpr std::size_t kListEntry = 8;
+constexpr std::uint16_t kOwnerEntry = 0x01;
+constexpr std::uint16_t kOwningGroupEntry = 0x04;
+constexpr std::uint16_t kMaskEntry = 0x10;
+constexpr std::uint16_t kOthersEntry = 0x20;
+
+std::uint16_t Word16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+void SetWord16(std::string& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xff);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+bool WellFormedList(const std::string& list) {
+  return list.size() >= kListHeader && (list.size() - kListHeader) % kListEntry == 0;
+}
+
+/// The permissions of the entry tagged `tag`, or -1 when there is none.
+int EntryPermissions(const std::string& list, std::uint16_t tag) {
+  for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
+    if (Word16(list, at) == tag) return Word16(list, at + 2) & 07;
+  }
+  return -1;
+}
+
+/// An extended attribute of the file reached at `path`; false when it has
+/// none of that name or the system cannot tell.
+bool Attribute(const std::string& path, const char* name, std::string& value) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // grown meanwhile: ask again
+  }
+  return false;
+}
+
+std::vector<std::string> AttributeNames(const std::string& path) {
+  std::vector<std::string> names;
+  const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  if (size <= 0) return names;
+  std::string list(static_cast<std::size_t>(size), '\0');
+  const ssize_t got = listxattr(path.c_str(), list.data(), list.size());
+  if (got <= 0) return names;
+  list.resize(static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find('\0', at);
+    names.push_back(list.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return names;
+}
+
+/// The process's file mode creation mask, without changing it.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+// ---- The new file
+
+namespace {
+
+// What a handler removes if a signal ends the program while the new file
+// has a temporary name: the folder's descriptor and that name.
+volatile std::sig_atomic_t gNamed = 0;
+int gNamedFolder = -1;
+char gNamedName[32] = {};
+FileIdentity gNamedIdentity;
+struct sigaction gEarlier[3];
+constexpr int kEndingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+void RemoveNamedAndEnd(int signal) {
+  struct stat st {};
+  // Only while the name leads to the new file: another's is left alone.
+  if (gNamed != 0 && fstatat(gNamedFolder, gNamedName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      FileIdentity{st.st_dev, st.st_ino} == gNamedIdentity) {
+    unlinkat(gNamedFolder, gNamedName, 0);
+  }
+  gNamed = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (kEndingSignals[i] == signal) sigaction(signal, &gEarlier[i], nullptr);
+  }
+  raise(signal);
+}
+
+void WatchName(int folder, const std::string& name, const FileIdentity& identity) {
+  std::snprintf(gNamedName, sizeof gNamedName, "%s", name.c_str());
+  gNamedFolder = folder;
+  gNamedIdentity = identity;
+  struct sigaction action {};
+  action.sa_handler = RemoveNamedAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &action, &gEarlier[i]);
+  gNamed = 1;
+}
+
+void UnwatchName() {
+  gNamed = 0;
+  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &gEarlier[i], nullptr);
+}
+
+std::string TemporaryName() {
   // A short name of our own, so that a destination whose name is near the
   // system's limit does not fail for the sake of its temporary twin.
   static std::minstd_rand random(static_cast<unsigned>(getpid()) ^
                                  static_cast<unsigned>(time(nullptr)));
-  const std::string folder = FolderOf(destination);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/.tarnwick-%08x.tmp", static_cast<unsigned>(random()));
-    std::string candidate = (folder == "/" ? std::string() : folder) + name;
-    const int fd =
-        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      Fail();
-      return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-      Fail();
-      close(fd);
-      unlink(candidate.c_str());
-      return nullptr;
-    }
-    tempPath = std::move(candidate);
-    return file;
+  char name[32];
+  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(random()));
+  return name;
+}
+
+bool NoNamelessFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+}  // namespace
+
+NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
+  const int dir = static_cast<int>(folder_.handle());
+  // Nameless until it is put in place, where the file system allows.
+  int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && !NoNamelessFiles(errno)) {
+    Fail();
+    return;
   }
-  errno = EEXIST;
-  Fail();
-  return nullptr;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      tempName_ = std::move(name);
+      if (IdentityOf(fd, identity_)) WatchName(dir, tempName_, identity_);
+    } else if (errno != EEXIST) {
+      Fail();
+      return;
+    }
+  }
+  if (fd < 0) {
+    errno = EEXIST;
+    Fail();
+    return;
+  }
+  // A folder's default access list gives a new file its entries, limited
+  // only by the mode asked for: this one is made the user's alone whatever
+  // the list says, until it holds the macro.
+  if (fchmod(fd, 0600) != 0 || !IdentityOf(fd, identity_) ||
+      (stream_ = fdopen(fd, "wb")) == nullptr) {
+    Fail();
+    close(fd);
+    Forget();
+  }
 }
 
-void CopyPermissions(const std::string& model, std::FILE* file) {
+NewFile::~NewFile() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  Forget();
+}
+
+void NewFile::Forget() {
+  if (tempName_.empty()) return;
+  // Only while the name still leads to this file: another's is left alone.
+  if (IsAt(tempName_)) unlinkat(static_cast<int>(folder_.handle()), tempName_.c_str(), 0);
+  UnwatchName();
+  tempName_.clear();
+}
+
+bool NewFile::Sync() {
+  if (std::fflush(stream_) != 0) return Fail();
+  return fsync(fileno(stream_)) == 0 || Fail();
+}
+
+void NewFile::TakePermissionsOf(const HeldFile& model) {
+  const int fd = fileno(stream_);
   struct stat st {};
-  if (lstat(model.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  // Only a user allowed to give files away keeps the owner; anyone else's
-  // replaced file belongs to them, as a copy would.
-  if (fchown(fileno(file), st.st_uid, st.st_gid) != 0) errno = 0;
-  if (fchmod(fileno(file), st.st_mode & 07777) != 0) errno = 0;
+  if (fstat(static_cast<int>(model.handle()), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::string modelPath = ProcPath(static_cast<int>(model.handle()));
+  mode_t mode = st.st_mode & 07777;
+  // The owner only for a user allowed to give files away, the group for a
+  // member of it; a group that cannot be kept gets none of the old group's rights.
+  const bool groupKept =
+      fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+  struct stat own {};
+  // Another's set-user-ID bit is not given to a file of this user's.
+  if (fstat(fd, &own) != 0 || own.st_uid != st.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+  std::string list;
+  const bool hasList = Attribute(modelPath, kAccessList, list) && WellFormedList(list);
+  if (hasList) {
+    // The group bits of a file with an access list are its mask; should the
+    // list not be kept, the owning group's own entry stands in for them.
+    const int group = EntryPermissions(list, kOwningGroupEntry);
+    const int mask = EntryPermissions(list, kMaskEntry);
+    const int allowed = (group < 0 ? 0 : group) & (mask < 0 ? 07 : mask);
+    mode = (mode & ~static_cast<mode_t>(S_IRWXG)) |
+           (mode & static_cast<mode_t>(allowed << 3) & static_cast<mode_t>(S_IRWXG));
+  }
+  fchmod(fd, mode);
+  if (hasList && !groupKept) {
+    // The owning group's entry was meant for the old group, not this one.
+    for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
+      if (Word16(list, at) == kOwningGroupEntry) SetWord16(list, at + 2, 0);
+    }
+  }
+  if (hasList && fsetxattr(fd, kAccessList, list.data(), list.size(), 0) != 0) errno = 0;
+  for (const std::string& name : AttributeNames(modelPath)) {
+    // What this user sets on a file; the system's, the security modules' and
+    // the trusted ones are not theirs to copy.
+    if (name.rfind("user.", 0) != 0) continue;
+    std::string value;
+    if (Attribute(modelPath, name.c_str(), value)) {
+      fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+    }
+  }
+  errno = 0;
 }
 
-bool ReplaceWith(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 || Fail();
+void NewFile::TakeNewFilePermissions() {
+  const int fd = fileno(stream_);
+  std::string list;
+  if (Attribute(ProcPath(static_cast<int>(folder_.handle())), kDefaultList, list) &&
+      WellFormedList(list) && list.size() > kListHeader) {
+    // As the system makes a file created with mode 0666 in a folder with a
+    // default access list: the list, limited by that mode.
+    for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
+      const std::uint16_t tag = Word16(list, at);
+      const bool limited = tag == kOwnerEntry || tag == kOthersEntry || tag == kMaskEntry ||
+                           (tag == kOwningGroupEntry && EntryPermissions(list, kMaskEntry) < 0);
+      if (limited) SetWord16(list, at + 2, Word16(list, at + 2) & 06);
+    }
+    if (fsetxattr(fd, kAccessList, list.data(), list.size(), 0) == 0) return;
+  }
+  fchmod(fd, 0666 & ~CurrentUmask());
+  errno = 0;
 }
 
-PlaceResult PlaceNew(const std::string& from, const std::string& to) {
+PlaceResult NewFile::PlaceNew(const std::string& name) {
+  const int dir = static_cast<int>(folder_.handle());
+  if (tempName_.empty()) {
+    // A nameless file gets its first name, which is never given over another.
+    if (linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      return PlaceResult::Placed;
+    }
+    const bool taken = errno == EEXIST;
+    Fail();
+    return taken ? PlaceResult::NameTaken : PlaceResult::Failed;
+  }
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) {
+    UnwatchName();
+    tempName_.clear();
     return PlaceResult::Placed;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
@@ -203,18 +539,47 @@ PlaceResult PlaceNew(const std::string& from, const std::string& to) {
   }
 #endif
   // A file system without that rename: a second name, which is never given
-  // over an existing one, then the first name goes.
-  if (link(from.c_str(), to.c_str()) != 0) {
+  // over an existing one, then the temporary one goes.
+  if (linkat(dir, tempName_.c_str(), dir, name.c_str(), 0) != 0) {
     const bool taken = errno == EEXIST;
     Fail();
     return taken ? PlaceResult::NameTaken : PlaceResult::Failed;
   }
-  unlink(from.c_str());
+  Forget();
   return PlaceResult::Placed;
 }
 
-bool Remove(const std::string& path) {
-  return unlink(path.c_str()) == 0 || Fail();
+bool NewFile::Replace(const std::string& name) {
+  const int dir = static_cast<int>(folder_.handle());
+  for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
+    // A rename needs a name to start from: the file gets one just before.
+    std::string temporary = TemporaryName();
+    // Watched from before it exists: a signal may come as soon as it does.
+    WatchName(dir, temporary, identity_);
+    if (linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, temporary.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
+      tempName_ = std::move(temporary);
+    } else {
+      const int reason = errno;
+      UnwatchName();
+      errno = reason;
+      if (errno != EEXIST) return Fail();
+    }
+  }
+  if (tempName_.empty()) {
+    errno = EEXIST;
+    return Fail();
+  }
+  if (renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) return Fail();
+  UnwatchName();
+  tempName_.clear();
+  return true;
+}
+
+bool NewFile::IsAt(const std::string& name) const {
+  struct stat st {};
+  return fstatat(static_cast<int>(folder_.handle()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == identity_;
 }
 
 void FailWritesPastTheSizeLimit() {
@@ -227,7 +592,14 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    Fail();
+    // A socket, or a terminal that is no one's, cannot be opened at all
+    // ("No such device or address"): say what it is instead.
+    const int reason = errno;
+    struct stat st {};
+    if (reason == ENXIO || (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))) {
+      return SmallFileResult::NotRegular;
+    }
+    gLastError = reason;
     return SmallFileResult::Failed;
   }
   struct stat st {};

@@ -139,8 +139,9 @@ bool FactsOf(std::FILE* file, FileFacts& facts) {
   return FactsOfHandle(HandleOf(file), facts);
 }
 
-std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
+std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFacts& facts) {
   facts = FileFacts{};
+  const std::string path = folder.PathOf(name);
   std::wstring widePath;
   if (!ToWide(path, widePath)) return nullptr;
   // Created when missing, left as it is otherwise; a reparse point is opened
@@ -173,6 +174,27 @@ std::FILE* OpenOwnFile(const std::string& path, FileFacts& facts) {
   return file;
 }
 
+bool ReadFromStart(std::FILE* file, std::size_t size, std::string& bytes) {
+  HANDLE handle = HandleOf(file);
+  LARGE_INTEGER position{};
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handle, start, &position, FILE_CURRENT)) return Fail();
+  bytes.resize(size);
+  std::size_t filled = 0;
+  bool read = SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) != 0;
+  while (read && filled < size) {
+    DWORD got = 0;
+    read = ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(size - filled), &got,
+                    nullptr) != 0;
+    if (!read || got == 0) break;
+    filled += got;
+  }
+  const DWORD error = read ? 0 : GetLastError();
+  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  bytes.resize(filled);
+  return read || FailWith(error);
+}
+
 LockResult TryLockExclusive(std::FILE* file) {
   // The whole of the file and anything it may grow to. Unlike a lock on
   // POSIX, it also keeps other handles from reading the locked bytes.
@@ -200,10 +222,6 @@ bool Truncate(std::FILE* file) {
   }
   std::rewind(file);
   return true;
-}
-
-bool SyncToDisk(std::FILE* file) {
-  return FlushFileBuffers(HandleOf(file)) || Fail();
 }
 
 bool IsReadOnlyFile(const std::string& path) {
@@ -283,86 +301,195 @@ std::string Absolute(const std::string& path) {
   return wide_text::ToUtf8(full);
 }
 
-std::FILE* CreateBeside(const std::string& destination, std::string& tempPath) {
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.find_last_of("\\/");
+  folder = FolderPrefix(path);
+  name = slash == std::string::npos ? path.substr(folder.size()) : path.substr(slash + 1);
+  // "C:\" keeps its separator, "C:\Tools\" does not.
+  const bool root = folder.size() == 3 && folder[1] == ':';
+  if (!root && folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) {
+    folder.pop_back();
+  }
+}
+
+namespace {
+
+// A handle that reads nothing, changes nothing and keeps nobody from
+// renaming or removing the file: enough to tell which file it is.
+HANDLE OpenToIdentify(const std::string& path, DWORD flags) {
+  std::wstring widePath;
+  if (!ToWide(path, widePath)) return INVALID_HANDLE_VALUE;
+  HANDLE handle = CreateFileW(widePath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) Fail();
+  return handle;
+}
+
+HANDLE AsHandle(std::intptr_t handle) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): kept as a number in the header.
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
+  HANDLE handle = OpenToIdentify(path_, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The folder is a part of the path on the way to a file.
+    if (gLastError == ERROR_FILE_NOT_FOUND) FailWith(ERROR_PATH_NOT_FOUND);
+    return;
+  }
+  FileFacts facts;
+  if (!FactsOfHandle(handle, facts) || facts.kind != FileKind::Folder) {
+    if (facts.kind != FileKind::Folder) FailWith(ERROR_DIRECTORY);
+    CloseHandle(handle);
+    return;
+  }
+  identity_ = facts.identity;
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+HeldFolder::~HeldFolder() {
+  if (opened()) CloseHandle(AsHandle(handle_));
+}
+
+std::string HeldFolder::PathOf(const std::string& name) const {
+  const bool separated = !path_.empty() && (path_.back() == '\\' || path_.back() == '/');
+  return separated ? path_ + name : path_ + "\\" + name;
+}
+
+bool HeldFolder::StillAtItsPath() const {
+  if (!opened()) return false;
+  HANDLE handle = OpenToIdentify(path_, 0);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FileFacts facts;
+  const bool same =
+      FactsOfHandle(handle, facts) && facts.kind == FileKind::Folder && facts.identity == identity_;
+  CloseHandle(handle);
+  return same;
+}
+
+bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
+  return native_file::FactsAt(PathOf(name), facts);
+}
+
+HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
+  HANDLE handle = OpenToIdentify(folder.PathOf(name), FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (!FactsOfHandle(handle, facts_)) {
+    CloseHandle(handle);
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+HeldFile::~HeldFile() {
+  if (opened()) CloseHandle(AsHandle(handle_));
+}
+
+NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
   // A short name of our own, so that a destination whose name is near the
   // system's limit does not fail for the sake of its temporary twin.
   static std::minstd_rand random(static_cast<unsigned>(GetCurrentProcessId()) ^
                                  static_cast<unsigned>(std::time(nullptr)));
-  const std::string folder = FolderPrefix(destination);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(random()));
-    std::string candidate = folder + name;
     std::wstring wideCandidate;
-    if (!ToWide(candidate, wideCandidate)) return nullptr;
-    HANDLE handle = CreateFileW(wideCandidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    if (!ToWide(folder_.PathOf(name), wideCandidate)) return;
+    // Shared with nobody while it is written; its access rules are those
+    // the folder gives a new file.
+    HANDLE handle = CreateFileW(wideCandidate.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       FailWith(error);
-      return nullptr;
+      return;
     }
+    tempName_ = name;
+    FileFacts facts;
+    if (FactsOfHandle(handle, facts)) identity_ = facts.identity;
     ClearCrtErrors();
     const int descriptor =
         _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor == -1) {
       FailCrt();
       CloseHandle(handle);
-      DeleteFileW(wideCandidate.c_str());
-      return nullptr;
+      Forget();
+      return;
     }
-    std::FILE* file = _fdopen(descriptor, "wb");
-    if (file == nullptr) {
+    stream_ = _fdopen(descriptor, "wb");
+    if (stream_ == nullptr) {
       FailCrt();
       _close(descriptor);
-      DeleteFileW(wideCandidate.c_str());
-      return nullptr;
+      Forget();
     }
-    tempPath = std::move(candidate);
-    return file;
+    return;
   }
   FailWith(ERROR_FILE_EXISTS);
-  return nullptr;
 }
 
-void CopyPermissions(const std::string& model, std::FILE* file) {
-  // The attributes a user sets on a file. Its access rules come from the
-  // folder, as they would for a copy; the read-only attribute cannot be
-  // there, for a read-only destination is refused before.
+NewFile::~NewFile() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  Forget();
+}
+
+void NewFile::Forget() {
+  if (tempName_.empty()) return;
+  std::wstring wide;
+  if (IsAt(tempName_) && ToWide(folder_.PathOf(tempName_), wide)) DeleteFileW(wide.c_str());
+  tempName_.clear();
+}
+
+bool NewFile::Sync() {
+  ClearCrtErrors();
+  if (std::fflush(stream_) != 0) return FailCrt();
+  return FlushFileBuffers(HandleOf(stream_)) || Fail();
+}
+
+void NewFile::TakePermissionsOf(const HeldFile& model) {
+  // The system's replace call keeps the replaced file's security (see
+  // Replace); the attributes a user sets on a file are given here. The
+  // read-only attribute cannot be there, for a read-only destination is
+  // refused before.
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  std::wstring wideModel;
-  if (!ToWide(model, wideModel)) return;
-  FileFacts facts;
-  if (!FactsAt(model, facts) || facts.kind != FileKind::Regular) return;
-  const DWORD attributes = GetFileAttributesW(wideModel.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) == 0) return;
+  BY_HANDLE_FILE_INFORMATION modelInfo{};
+  if (!GetFileInformationByHandle(AsHandle(model.handle()), &modelInfo) ||
+      (modelInfo.dwFileAttributes & kKept) == 0) {
+    return;
+  }
   FILE_BASIC_INFO info{};
-  HANDLE handle = HandleOf(file);
+  HANDLE handle = HandleOf(stream_);
   if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
-  info.FileAttributes =
-      (info.FileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (attributes & kKept);
+  info.FileAttributes = (info.FileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) |
+                        (modelInfo.dwFileAttributes & kKept);
   SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
 }
 
-bool ReplaceWith(const std::string& from, const std::string& to) {
-  // A rename within the folder: the destination is never missing, nor
-  // half written, on the way.
-  std::wstring wideFrom;
-  std::wstring wideTo;
-  if (!ToWide(from, wideFrom) || !ToWide(to, wideTo)) return false;
-  return MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         Fail();
+void NewFile::TakeNewFilePermissions() {
+  // A new file has the access rules the folder gives it from the start.
 }
 
-PlaceResult PlaceNew(const std::string& from, const std::string& to) {
+PlaceResult NewFile::PlaceNew(const std::string& name) {
   std::wstring wideFrom;
   std::wstring wideTo;
-  if (!ToWide(from, wideFrom) || !ToWide(to, wideTo)) return PlaceResult::Failed;
+  if (!ToWide(folder_.PathOf(tempName_), wideFrom) || !ToWide(folder_.PathOf(name), wideTo)) {
+    return PlaceResult::Failed;
+  }
+  // A file is moved by name: its handle goes first, the file keeps its bytes.
+  ClearCrtErrors();
+  if (std::fclose(stream_) != 0) {
+    stream_ = nullptr;
+    FailCrt();
+    return PlaceResult::Failed;
+  }
+  stream_ = nullptr;
   // Without MOVEFILE_REPLACE_EXISTING a move never takes a name in use.
   if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    tempName_.clear();
     return PlaceResult::Placed;
   }
   const DWORD error = GetLastError();
@@ -371,10 +498,42 @@ PlaceResult PlaceNew(const std::string& from, const std::string& to) {
                                                                      : PlaceResult::Failed;
 }
 
-bool Remove(const std::string& path) {
-  std::wstring widePath;
-  if (!ToWide(path, widePath)) return false;
-  return DeleteFileW(widePath.c_str()) || Fail();
+bool NewFile::Replace(const std::string& name) {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  if (!ToWide(folder_.PathOf(tempName_), wideFrom) || !ToWide(folder_.PathOf(name), wideTo)) {
+    return false;
+  }
+  ClearCrtErrors();
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!closed) return FailCrt();
+  FileFacts facts;
+  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return false;
+  bool replaced = false;
+  if (facts.kind == FileKind::Regular) {
+    // The system's own replace keeps the old file's attributes and security
+    // (its access list, owner and group); the result may carry its identity.
+    replacedIdentity_ = facts.identity;
+    replaced = ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
+                            nullptr, nullptr) != 0;
+  } else {
+    // A link is replaced itself, not what it leads to; nothing there is a
+    // plain move.
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (facts.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
+    replaced = MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) != 0;
+  }
+  if (!replaced) return Fail();
+  tempName_.clear();
+  return true;
+}
+
+bool NewFile::IsAt(const std::string& name) const {
+  FileFacts facts;
+  return native_file::FactsAt(folder_.PathOf(name), facts) && facts.kind == FileKind::Regular &&
+         (facts.identity == identity_ ||
+          (replacedIdentity_.file != 0 && facts.identity == replacedIdentity_));
 }
 
 void FailWritesPastTheSizeLimit() {
@@ -439,22 +598,7 @@ std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
   }
-  // The toolkit took its own options out of the narrow argv only: keep the
-  // wide arguments whose narrow form is still there, in order.
-  int kept = 1;
-  for (int i = 1; i < count; ++i) {
-    const std::wstring_view argument(wide[i]);
-    if (count != argc) {
-      const int length = static_cast<int>(argument.size());
-      std::string narrow(static_cast<std::size_t>(length) * 4, '\0');
-      const int size = WideCharToMultiByte(CP_ACP, 0, argument.data(), length, narrow.data(),
-                                           static_cast<int>(narrow.size()), nullptr, nullptr);
-      narrow.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-      if (kept >= argc || narrow != argv[kept]) continue;
-    }
-    ++kept;
-    arguments.push_back(wide_text::ToUtf8(argument));
-  }
+  for (int i = 1; i < count; ++i) arguments.push_back(wide_text::ToUtf8(wide[i]));
   LocalFree(wide);
   return arguments;
 }

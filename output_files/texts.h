@@ -36,6 +36,7 @@ inline constexpr std::string_view kCannotCopyWorkFile = "Cannot copy the work fi
 inline constexpr std::string_view kLockedByAnother = "another program is using it";
 inline constexpr std::string_view kReadOnly = "the file is read-only";
 inline constexpr std::string_view kChangedByAnother = "it was changed by another program";
+inline constexpr std::string_view kFolderMoved = "its folder was moved or removed";
 
 // Why a name is not a file the program may use: what is there instead.
 inline constexpr std::string_view kIsALink = "it is a link, not a file of its own";
@@ -49,6 +50,8 @@ inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
+// The name no longer leads to the file just put there.
+inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";
 
 // The program's arguments: `tarnwick [MACRO]`, --help and --version.
 inline constexpr std::string_view kHelp =

@@ -1,6 +1,5 @@
 #include "output_files/work_file.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -9,29 +8,22 @@
 #include "output_files/native_file.h"
 #include "output_files/texts.h"
 
-namespace {
-
-// FNV-1a, 64 bits: enough to tell a foreign change from the bytes written.
-constexpr std::uint64_t kChecksumStart = 14695981039346656037ULL;
-
-std::uint64_t AddToChecksum(std::uint64_t sum, const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    sum = (sum ^ static_cast<unsigned char>(data[i])) * 1099511628211ULL;
-  }
-  return sum;
-}
-
-}  // namespace
-
 std::string_view WorkFileRefusal(const native_file::FileFacts& facts) {
   if (facts.kind != native_file::FileKind::Regular) return NotAFileReason(facts.kind);
   if (facts.links != 1) return texts::kHasOtherNames;
   return {};
 }
 
-WorkFile::WorkFile(std::string path) : path_(std::move(path)), checksum_(kChecksumStart) {
+WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
+  std::string folder;
+  native_file::SplitPath(path_, folder, name_);
+  auto held = std::make_shared<const native_file::HeldFolder>(folder);
+  if (!held->opened()) {
+    throw FileError(texts::kCannotOpenWorkFile, path_, native_file::LastErrorText());
+  }
+  folder_ = std::move(held);
   native_file::FileFacts facts;
-  file_ = native_file::OpenOwnFile(path_, facts);
+  file_ = native_file::OpenOwnFile(*folder_, name_, facts);
   if (file_ == nullptr) {
     // What stands at the name says more than the system's word for it.
     const bool known = facts.kind != native_file::FileKind::Missing &&
@@ -75,8 +67,7 @@ void WorkFile::WriteLine(std::string_view first, std::string_view second) {
   line[size - 2] = '\r';
   line[size - 1] = '\n';
   if (std::fwrite(line, 1, size, file_) != size) FailWrite();
-  written_ += size;
-  checksum_ = AddToChecksum(checksum_, line, size);
+  written_.append(line, size);
 }
 
 void WorkFile::Flush() {
@@ -84,43 +75,31 @@ void WorkFile::Flush() {
 }
 
 void WorkFile::CheckUnchanged() {
+  if (!folder_->StillAtItsPath()) {
+    throw FileError(texts::kCannotCopyWorkFile, path_, texts::kFolderMoved);
+  }
   native_file::FileFacts open;
   native_file::FileFacts named;
-  if (!native_file::FactsOf(file_, open) || !native_file::FactsAt(path_, named)) {
+  if (!native_file::FactsOf(file_, open) || !folder_->FactsAt(name_, named)) {
     throw FileError(texts::kCannotReadWorkFile, path_, native_file::LastErrorText());
   }
   if (open.identity != identity_ || named.kind != native_file::FileKind::Regular ||
-      named.identity != identity_ || named.links != 1 || open.size != written_) {
+      named.identity != identity_ || named.links != 1 || open.size != written_.size()) {
     FailChanged();
   }
 }
 
-void WorkFile::CopyTo(std::FILE* out, const std::string& outPath) {
+const std::string& WorkFile::CheckedBytes() {
   Flush();
   CheckUnchanged();
-  if (std::fseek(file_, 0, SEEK_SET) != 0) {
-    throw FileError(texts::kCannotReadWorkFile, path_, std::strerror(errno));
+  // One byte more than was written tells a file that grew.
+  std::string found;
+  if (!native_file::ReadFromStart(file_, written_.size() + 1, found)) {
+    throw FileError(texts::kCannotReadWorkFile, path_, native_file::LastErrorText());
   }
-  std::array<char, 16384> chunk;
-  std::uint64_t left = written_;
-  std::uint64_t checksum = kChecksumStart;
-  while (left > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-    const std::size_t got = std::fread(chunk.data(), 1, want, file_);
-    if (got == 0) {
-      if (std::ferror(file_)) {
-        throw FileError(texts::kCannotReadWorkFile, path_, std::strerror(errno));
-      }
-      FailChanged();  // shorter than what was written
-    }
-    checksum = AddToChecksum(checksum, chunk.data(), got);
-    if (out != nullptr && std::fwrite(chunk.data(), 1, got, out) != got) {
-      throw FileError(texts::kCannotWriteMacro, outPath, std::strerror(errno));
-    }
-    left -= got;
-  }
-  if (checksum != checksum_) FailChanged();
+  if (found != written_) FailChanged();
   CheckUnchanged();
+  return written_;
 }
 
 void WorkFile::Close() {

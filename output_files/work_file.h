@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,9 @@ std::string_view WorkFileRefusal(const native_file::FileFacts& facts);
 
 /// The work file MySettings.dat: emptied and opened at start, it receives the
 /// macro line by line and stays open, under an exclusive lock, until the
-/// delivery has copied it. It keeps the count and a checksum of the bytes it
-/// wrote, so that only exactly those are ever copied. Every failure throws
-/// FileError.
+/// delivery is done. The lines are also kept in memory (a few kilobytes):
+/// those are what the delivery writes, and the file must hold exactly them.
+/// Its folder is held from the start. Every failure throws FileError.
 class WorkFile : public MacroLineSink {
  public:
   /// Opens `path` without following a link and without waiting, creating it
@@ -37,16 +38,19 @@ class WorkFile : public MacroLineSink {
   /// Pushes everything written to the file; a full disk shows here at the latest.
   void Flush();
 
-  /// Copies exactly the bytes written to `out`, written as `outPath` in
-  /// failures. Before and after, the name must still lead to this very
-  /// file, holding exactly those bytes; otherwise it fails with "it was
-  /// changed by another program". With `out` null it only checks.
-  void CopyTo(std::FILE* out, const std::string& outPath);
+  /// The bytes written, once the file has been read back through its own
+  /// handle and compared with them byte for byte, and its name found still
+  /// to lead to it: any difference fails with "it was changed by another
+  /// program", a folder that is no longer at its path with "its folder was
+  /// moved or removed".
+  const std::string& CheckedBytes();
 
   /// Closes the file and releases the lock; a failed close throws.
   void Close();
 
   const std::string& path() const { return path_; }
+  /// The program folder, held since the file was opened.
+  const std::shared_ptr<const native_file::HeldFolder>& folder() const { return folder_; }
   /// Which file it is, as found when it was opened.
   const native_file::FileIdentity& identity() const { return identity_; }
 
@@ -57,8 +61,9 @@ class WorkFile : public MacroLineSink {
   void CheckUnchanged();
 
   std::string path_;
+  std::shared_ptr<const native_file::HeldFolder> folder_;
+  std::string name_;  // in the folder
   std::FILE* file_ = nullptr;
   native_file::FileIdentity identity_;
-  std::uint64_t written_ = 0;
-  std::uint64_t checksum_;
+  std::string written_;
 };

@@ -35,5 +35,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 # desktop-file-validate for the installed desktop entry.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 python3-pytest libx11-6 imagemagick
                desktop-file-utils
+               # access lists and extended attributes set up and read by the
+               # delivery tests
+               acl attr
                # the accessibility bus, through which the tests read message boxes
                dbus-daemon at-spi2-core systemd)

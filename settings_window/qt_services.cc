@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "output_files/texts.h"
 
@@ -38,6 +39,17 @@ MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon,
   const int answer = box.exec();
   if (!yesNo) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void KeepNoDialogSettings() {
+#ifndef _WIN32
+  // The dialog keeps them in the user's settings of the organisation
+  // "QtProject", in the native format. Under a "folder" that is a device,
+  // which no one (root included) can make a folder, they are never found
+  // nor written. (On Windows the program shows the system's own dialog.)
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
 }
 
 QtSaveDialog::QtSaveDialog() = default;

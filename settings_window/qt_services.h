@@ -43,6 +43,11 @@ class QtSaveDialog : public SaveDialog {
   std::string fileName_;
 };
 
+/// Keeps Qt's file dialog from reading or writing its history, shortcuts and
+/// view state in the user's configuration (~/.config/QtProject.conf): the
+/// program keeps nothing between runs. Called once, before any dialog.
+void KeepNoDialogSettings();
+
 /// "description|pattern|..." as Qt's name filters, one per type.
 QStringList ToNameFilters(const std::string& filter);
 

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "output_files/native_file.h"
-#include "output_files/paths.h"
 #include "output_files/program_folder.h"
 
 namespace {
 
 bool WriteBeside(const std::string& folder, const char* name, const std::string& text) {
   native_file::FileFacts facts;
-  std::FILE* out = native_file::OpenOwnFile(JoinFolderPath(folder, name, kPathSeparator), facts);
+  const native_file::HeldFolder held(folder);
+  std::FILE* out = native_file::OpenOwnFile(held, name, facts);
   if (out == nullptr) return false;
   if (!native_file::Truncate(out)) {
     std::fclose(out);

@@ -452,7 +452,7 @@ class TestFaults:
         """The program folder on a small disk, filled once the program is on it."""
         parent = self.new_folder()
         disk = parent.file("disk")
-        self.mount_full_disk(disk, size="8m")
+        self.mount_full_disk(disk, size="16m")
         folder = harness.ProgramFolder(PROGRAM, path=disk)
         write(folder.file("MySettings.bas"), EARLIER)
         self.fill(disk)

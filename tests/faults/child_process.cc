@@ -120,9 +120,9 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
-void ChildProcess::Kill() {
+void ChildProcess::Kill(int signal) {
   if (status_ || pid_ <= 0) return;
-  kill(pid_, SIGKILL);
+  kill(pid_, signal);
   Wait();
 }
 

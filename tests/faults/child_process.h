@@ -2,6 +2,7 @@
 // that is killed, a run by a user whom permissions apply to.
 #pragma once
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -45,8 +46,8 @@ class ChildProcess {
   /// Ends its standard input.
   void CloseInput();
 
-  /// SIGKILL, then waits for it.
-  void Kill();
+  /// Sends `signal` (SIGKILL unless told), then waits for its end.
+  void Kill(int signal = SIGKILL);
 
   /// Waits for its end; its exit status, or 128 + the signal that ended it.
   /// A child that went silent for a long while is killed first.

@@ -1,5 +1,8 @@
 #include "tests/faults/fault_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/support/golden.h"
@@ -63,4 +66,11 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder,
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
+}
+
+bool NamelessFilesIn(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }

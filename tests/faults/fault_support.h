@@ -28,7 +28,8 @@ class ScriptedCopy {
   bool StopsAt(const std::string& point);
   /// Lets it go on from where it stopped.
   void Continue() { process_.WriteLine("go"); }
-  void Kill() { process_.Kill(); }
+  /// Ends it with `signal` (SIGKILL unless told) and waits for its end.
+  void Kill(int signal = SIGKILL) { process_.Kill(signal); }
 
   struct Outcome {
     std::vector<std::string> messages;  // "Icon text", in the order shown
@@ -50,6 +51,9 @@ class ScriptedCopy {
 /// of those named in `skip`; a folder is listed with the bytes "<folder>".
 std::map<std::string, std::string> FilesUnder(const std::string& folder,
                                               const std::set<std::string>& skip = {});
+
+/// Whether the file system of `folder` makes files without a name (O_TMPFILE).
+bool NamelessFilesIn(const std::string& folder);
 
 /// Whether `path` exists as anything, a dangling link included.
 bool Exists(const std::string& path);

@@ -1,7 +1,10 @@
-// Real processes: a second copy started beside a running one, and runs
-// killed (SIGKILL) at every step from start to the success message.
+// Real processes: a second copy started beside a running one, runs killed
+// (SIGKILL) at every step from start to the success message, and runs ended
+// by a signal they may handle while the macro's twin has a name.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -149,19 +152,24 @@ TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
   }
   // Besides the user's files, only an unfinished twin is left, under a name
   // of its own: the kill came while it was written, or before it replaced
-  // the destination.
+  // the destination. Where the file system makes nameless files, it has a
+  // name only for that last step.
+  const bool lastStep = std::string(kill.point) == "before-rename";
+  const Twin left = !NamelessFilesIn(folder.path()) ? kill.twin
+                    : lastStep                      ? Twin::Whole
+                                                    : Twin::None;
   std::vector<std::string> twins;
   for (const auto& [name, bytes] : FilesUnder(folder.path(), {"MySettings.dat"})) {
     if (name == fs::path(destination).filename()) continue;
     EXPECT_EQ(name.rfind(".tarnwick-", 0), 0u) << name;
     twins.push_back(bytes);
   }
-  ASSERT_EQ(twins.size(), kill.twin == Twin::None ? 0u : 1u);
-  if (kill.twin == Twin::Part) {
+  ASSERT_EQ(twins.size(), left == Twin::None ? 0u : 1u);
+  if (left == Twin::Part) {
     EXPECT_GT(twins[0].size(), 0u);
     EXPECT_LT(twins[0].size(), macro.size());
     EXPECT_EQ(twins[0], macro.substr(0, twins[0].size()));
-  } else if (kill.twin == Twin::Whole) {
+  } else if (left == Twin::Whole) {
     EXPECT_TRUE(SameBytes(macro, twins[0]));
   }
 
@@ -182,5 +190,57 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledRun,
                                                               Destination::Missing,
                                                               Destination::SavedAsEarlier)),
                          Name);
+
+}  // namespace
+
+namespace {
+
+// SIGTERM, SIGINT or SIGHUP while the twin has a temporary name: it is
+// removed as the program ends, and the destination keeps its earlier bytes.
+// The twin has a name just before it replaces a destination, and all along
+// where the file system makes no nameless files.
+struct SignalCase {
+  const char* name;
+  int signal;
+  const char* point;
+  bool nameless;  // false: as on a file system without nameless files
+};
+
+const SignalCase kSignalCases[] = {
+    {"term_named_before_replacing", SIGTERM, "twin-named", true},
+    {"int_named_before_replacing", SIGINT, "twin-named", true},
+    {"hup_named_before_replacing", SIGHUP, "twin-named", true},
+    {"term_while_written_without_nameless_files", SIGTERM, "twin-written", false},
+    {"hup_before_the_rename_without_nameless_files", SIGHUP, "before-rename", false},
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndedBySignal : public RunningCopiesTest, public ::testing::WithParamInterface<SignalCase> {
+ protected:
+  void TearDown() override { unsetenv("TARNWICK_NO_NAMELESS_FILES"); }
+};
+
+TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
+  const SignalCase& c = GetParam();
+  if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  WriteFileBytes(Bas(), kEarlierMacro);
+  {
+    ScriptedCopy run(folder.path(), c.point);
+    ASSERT_TRUE(run.StopsAt(c.point));
+    // The twin is there under its name now.
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}).size(), 1u);
+    run.Kill(c.signal);
+  }
+  EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+            (std::map<std::string, std::string>{{"MySettings.bas", kEarlierMacro}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

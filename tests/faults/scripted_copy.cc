@@ -20,16 +20,29 @@
 //   choices              the command is given with the choices, nothing written yet
 //   question             "Replace existing file?" is shown (Save As onto an existing file)
 //   writing              120 lines of the macro are written, some still buffered
+//   compared             the work file has been read back to be compared with the
+//                        macro the run keeps in memory
 //   twin-partly-written  the macro's twin beside the destination is partly written,
 //                        the rest still buffered
 //   twin-written         the twin holds the whole macro, not yet on the disk
-//   before-rename        the twin is on the disk, about to replace the destination
+//   twin-named           the twin, until now without a name, got a temporary one
+//                        just before it replaces the destination
+//   before-rename        the twin is on the disk with its final permissions, about to
+//                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
 //   message              the success message is shown
+//
+// Set in the environment, these make the system lack what a file system may
+// lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
+// (no RENAME_NOREPLACE).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -149,6 +162,14 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
   return written;
 }
 
+// The work file is read back whole before delivery: the last read finds its end.
+ssize_t pread(int fd, void* data, std::size_t size, off_t at) {
+  static auto* next = Next<ssize_t(int, void*, std::size_t, off_t)>("pread");
+  const ssize_t got = next(fd, data, size, at);
+  if (got == 0 && gWritingMacro) Point("compared");
+  return got;
+}
+
 int fsync(int fd) {
   static auto* next = Next<int(int)>("fsync");
   Point("twin-written");
@@ -163,13 +184,51 @@ int rename(const char* from, const char* to) {
   return result;
 }
 
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  static auto* next = Next<int(int, const char*, int, const char*)>("renameat");
+  Point("before-rename");
+  const int result = next(fromFolder, from, toFolder, to);
+  Point("after-rename");
+  return result;
+}
+
 // A new name is put in place without replacing anything there.
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
   static auto* next = Next<int(int, const char*, int, const char*, unsigned)>("renameat2");
+  if (std::getenv("TARNWICK_NO_NOREPLACE_RENAME") != nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   Point("before-rename");
   const int result = next(fromFolder, from, toFolder, to, flags);
   Point("after-rename");
   return result;
+}
+
+// A nameless file gets a name: its temporary one, or the destination's.
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  static auto* next = Next<int(int, const char*, int, const char*, int)>("linkat");
+  const bool temporary = std::string_view(to).rfind(".tarnwick-", 0) == 0;
+  if (!temporary) Point("before-rename");
+  const int result = next(fromFolder, from, toFolder, to, flags);
+  Point(temporary ? "twin-named" : "after-rename");
+  return result;
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  static auto* next = Next<int(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list more;
+    va_start(more, flags);
+    mode = static_cast<mode_t>(va_arg(more, int));
+    va_end(more);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("TARNWICK_NO_NAMELESS_FILES") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(folder, path, flags, mode);
 }
 
 }  // extern "C"

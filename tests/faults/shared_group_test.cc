@@ -1,0 +1,382 @@
+// A program folder shared by a group, written by two of its members: "ann"
+// runs the program, "bob" acts at exact steps of her run. Both are made by
+// the test run itself (as root), once; a later run finds them there.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/faults/fault_support.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Members {
+  Account ann;
+  Account bob;
+};
+
+/// The two users of the group "tarnwick-share", made when missing.
+std::optional<Members> GroupMembers() {
+  if (geteuid() != 0) return std::nullopt;
+  // One test process at a time adds them; each finds what another made.
+  const int made = std::system(
+      "flock /tmp/tarnwick-test-users.lock sh -c '"
+      "getent group tarnwick-share >/dev/null || groupadd tarnwick-share; "
+      "for u in tarnwick-ann tarnwick-bob; do id -u $u >/dev/null 2>&1 || "
+      "useradd --no-create-home --gid tarnwick-share --shell /usr/sbin/nologin $u; done' "
+      ">/dev/null 2>&1");
+  // Each answer is read before the next lookup overwrites it.
+  const auto account = [](const char* name) -> std::optional<Account> {
+    const passwd* user = getpwnam(name);
+    if (user == nullptr) return std::nullopt;
+    return Account{user->pw_uid, user->pw_gid};
+  };
+  const std::optional<Account> ann = account("tarnwick-ann");
+  const std::optional<Account> bob = account("tarnwick-bob");
+  if (made != 0 || !ann || !bob) return std::nullopt;
+  return Members{*ann, *bob};
+}
+
+/// Runs `step` in a process of `account`; its result, or -1 when it could
+/// not become that user.
+int As(const Account& account, const std::function<int()>& step) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const gid_t groups[] = {account.gid};
+    if (setgroups(1, groups) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0) {
+      _exit(255);
+    }
+    _exit(step());
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) && WEXITSTATUS(raw) != 255 ? WEXITSTATUS(raw) : -1;
+}
+
+/// The names in `folder` that are the program's temporary twins.
+std::vector<std::string> Twins(const std::string& folder) {
+  std::vector<std::string> twins;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".tarnwick-", 0) == 0) twins.push_back(entry.path().string());
+  }
+  return twins;
+}
+
+struct Facts {
+  uid_t owner;
+  mode_t mode;
+};
+
+Facts FactsOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), 0};
+  return {st.st_uid, st.st_mode & 07777};
+}
+
+struct GroupCase {
+  const char* name;
+  mode_t folderMode;        // 02775 or 03775 (sticky)
+  bool nameless;            // false: as on a file system without nameless files
+  const char* destination;  // Save As onto it, made by ann beforehand; null: Write Macro
+  const char* stop;
+  /// What bob does there; `shared` is the program folder.
+  std::function<void(const Members&, const std::string& shared)> bob;
+  const char* message;  // the last one, "%s" for the folder
+  int status;
+  bool delivered;  // the destination holds ann's macro, hers, mode 0664
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const GroupCase kGroupCases[] = {
+    // The twin is hers alone from the start: bob cannot open it, not even
+    // for reading, while the macro goes into it.
+    {"twin_is_nobody_elses_while_written", 03775, false, nullptr, "twin-written",
+     [](const Members& m, const std::string& shared) {
+       const std::vector<std::string> twins = Twins(shared);
+       ASSERT_EQ(twins.size(), 1u);
+       EXPECT_EQ(FactsOf(twins[0]).mode, 0600u);
+       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
+     },
+     "Information Macro has been written to %s/MySettings.bas", 0, true},
+    // The macro comes from her run's memory: bob's bytes in the work file
+    // after it was compared go nowhere.
+    {"work_file_rewritten_once_compared", 02775, true, nullptr, "compared",
+     [](const Members& m, const std::string& shared) {
+       const std::string work = shared + "/MySettings.dat";
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const int fd = open(work.c_str(), O_WRONLY);
+                      const char shell[] = "Shell \"cmd /c x\"";
+                      return fd >= 0 && pwrite(fd, shell, sizeof shell - 1, 0) > 0 ? 0 : 1;
+                    }),
+                 0);
+     },
+     "Information Macro has been written to %s/MySettings.bas", 0, true},
+    {"work_file_rewritten_before_it_is_compared", 02775, true, nullptr, "writing",
+     [](const Members& m, const std::string& shared) {
+       const std::string work = shared + "/MySettings.dat";
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const int fd = open(work.c_str(), O_WRONLY);
+                      return fd >= 0 && pwrite(fd, "Shell", 5, 0) == 5 ? 0 : 1;
+                    }),
+                 0);
+     },
+     "Critical Cannot copy the work file \"%s/MySettings.dat\": it was changed by another "
+     "program",
+     1, false},
+    // Bob's own file renamed onto the twin's name as it gets one: in a
+    // folder that is not sticky he may, and the run says what happened.
+    {"own_file_renamed_onto_the_twin", 02775, true, nullptr, "twin-named",
+     [](const Members& m, const std::string& shared) {
+       const std::vector<std::string> twins = Twins(shared);
+       ASSERT_EQ(twins.size(), 1u);
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const std::string own = shared + "/bob.bas";
+                      const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+                      if (fd < 0 || write(fd, "bob's\r\n", 7) != 7) return 1;
+                      close(fd);
+                      return rename(own.c_str(), twins[0].c_str()) == 0 ? 0 : 1;
+                    }),
+                 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "written",
+     1, false},
+    // In a sticky folder he may not.
+    {"own_file_renamed_onto_the_twin_in_a_sticky_folder", 03775, true, nullptr, "twin-named",
+     [](const Members& m, const std::string& shared) {
+       const std::vector<std::string> twins = Twins(shared);
+       ASSERT_EQ(twins.size(), 1u);
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const std::string own = shared + "/bob.bas";
+                      const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+                      if (fd < 0) return 2;
+                      close(fd);
+                      return rename(own.c_str(), twins[0].c_str()) == 0 ? 1 : 0;
+                    }),
+                 0);
+     },
+     "Information Macro has been written to %s/MySettings.bas", 0, true},
+    // The chosen file swapped between the copy and the last look.
+    {"chosen_file_swapped_before_the_last_look", 02775, true, "chosen.bas", "twin-written",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const std::string own = shared + "/bob.bas";
+                      const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+                      if (fd < 0) return 1;
+                      close(fd);
+                      return rename((shared + "/chosen.bas").c_str(),
+                                    (shared + "/chosen.old").c_str()) == 0 &&
+                                     rename(own.c_str(), (shared + "/chosen.bas").c_str()) == 0
+                                 ? 0
+                                 : 1;
+                    }),
+                 0);
+     },
+     "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
+     false},
+};
+
+std::string Filled(const char* pattern, const std::string& shared) {
+  std::string text = pattern;
+  const std::size_t at = text.find("%s");
+  return text.replace(at, 2, shared);
+}
+
+class SharedGroupFolder : public ::testing::TestWithParam<GroupCase> {
+ protected:
+  void TearDown() override { unsetenv("TARNWICK_NO_NAMELESS_FILES"); }
+};
+
+TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
+  const GroupCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
+  ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+  const std::string program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string destination =
+      shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
+  if (c.destination != nullptr) {
+    WriteFileBytes(destination, "asked about\r\n");
+    ASSERT_EQ(chown(destination.c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
+  }
+
+  const mode_t umaskBefore = umask(002);  // the group's usual one, which her run inherits
+  ScriptedCopy run(shared, c.stop, c.destination != nullptr ? destination : "", members->ann,
+                   program);
+  umask(umaskBefore);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  c.bob(*members, shared);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  EXPECT_EQ(outcome.status, c.status);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), Filled(c.message, shared));
+  EXPECT_TRUE(Twins(shared).empty()) << "a twin was left";
+  if (c.delivered) {
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(destination)));
+    EXPECT_EQ(FactsOf(destination).owner, members->ann.uid);
+    EXPECT_EQ(FactsOf(destination).mode, 0664u);
+  } else if (c.destination != nullptr) {
+    EXPECT_EQ(ReadFileBytes(shared + "/chosen.old"), "asked about\r\n");
+    EXPECT_EQ(FactsOf(shared + "/chosen.old").owner, members->ann.uid);
+  }
+  // The work file stays hers, as the umask made it.
+  EXPECT_EQ(FactsOf(shared + "/MySettings.dat").owner, members->ann.uid);
+  EXPECT_EQ(FactsOf(shared + "/MySettings.dat").mode, 0664u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file system without nameless files and without a rename that keeps
+// from replacing: a new name is given as a second name, never over a file.
+class NoNoReplaceRename : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+    setenv("TARNWICK_NO_NOREPLACE_RENAME", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("TARNWICK_NO_NAMELESS_FILES");
+    unsetenv("TARNWICK_NO_NOREPLACE_RENAME");
+  }
+  TempFolder folder;
+};
+
+TEST_F(NoNoReplaceRename, ANewNameIsGivenAndTheTwinGoes) {
+  const std::string chosen = folder.File("new.bas");
+  const mode_t umaskBefore = umask(022);
+  ScriptedCopy run(folder.path(), "-", chosen);
+  umask(umaskBefore);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + chosen});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  EXPECT_EQ(FactsOf(chosen).mode, 0644u);
+  EXPECT_EQ(FactsOf(chosen).owner, geteuid());
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
+TEST_F(NoNoReplaceRename, ANameTakenAtTheLastMomentIsLeftAlone) {
+  const std::string chosen = folder.File("new.bas");
+  ScriptedCopy run(folder.path(), "before-rename", chosen);
+  ASSERT_TRUE(run.StopsAt("before-rename"));
+  WriteFileBytes(chosen, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Save As over a file of a group she is not in: she cannot give her file
+// that group, and the group she can give it gets none of its rights.
+TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 03775), 0);
+  const std::string program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string chosen = shared + "/chosen.bas";
+  WriteFileBytes(chosen, "asked about\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
+  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  struct stat st {};
+  ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, members->ann.uid);
+  EXPECT_EQ(st.st_gid, members->ann.gid);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_TRUE(Twins(shared).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Save As over another member's file in a folder that is not sticky: the
+// file becomes hers, with its mode and group but not his set-user-ID bit.
+TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  const std::string program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string chosen = shared + "/bobs.bas";
+  WriteFileBytes(chosen, "bob's\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
+  ASSERT_EQ(chmod(chosen.c_str(), 04775), 0);
+
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  struct stat st {};
+  ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, members->ann.uid);
+  EXPECT_EQ(st.st_gid, members->bob.gid);
+  EXPECT_EQ(st.st_mode & 07777, 0775u);
+  EXPECT_TRUE(Twins(shared).empty());
+}
+
+}  // namespace
