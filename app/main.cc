@@ -39,7 +39,14 @@ int main(int argc, char* argv[]) {
   QtProgramEnd programEnd;
   Form1 form(Services{messages, saveDialog, programFolder, programEnd});
   messages.setParent(&form);
+#ifdef _WIN32
+  // Qt hands the window's handle out as an integer.
+  saveDialog.setOwner([&form] {
+    return reinterpret_cast<void*>(form.winId());  // NOLINT(performance-no-int-to-ptr)
+  });
+#else
   saveDialog.setParent(&form);
+#endif
   programEnd.setWindow(&form);
   if (start.choices) {
     form.SetChoices(*start.choices);

@@ -80,11 +80,6 @@ void ShowStartText(QComboBox* combo, const ComboList& list) {
 
 }  // namespace
 
-WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
-                           float windowHeight) {
-  return {(screenWidth - windowWidth) / 2.0f, (screenHeight - windowHeight) / 2.0f};
-}
-
 int TwipsToPixels(float twips) {
   return static_cast<int>(std::lround(twips / static_cast<float>(kTwipsPerPixel)));
 }
@@ -140,15 +135,8 @@ void Form1::createControls() {
   // keyboard order.
   for (const Control& frame : controls_) {
     if (frame.row->kind != ControlKind::Frame) continue;
-    const Control* target = nullptr;
-    for (const Control& c : controls_) {
-      if (c.row->TakesFocus() && c.row->tabOrder > frame.row->tabOrder &&
-          (target == nullptr || c.row->tabOrder < target->row->tabOrder)) {
-        target = &c;
-      }
-    }
-    if (target != nullptr) {
-      static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(target->widget);
+    if (const ControlSpec* target = FocusTargetOf(*frame.row)) {
+      static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(control(target->name));
     }
   }
 }
