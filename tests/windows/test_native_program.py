@@ -1,0 +1,244 @@
+"""The native Windows program as shipped: its file, its imports and its window.
+
+TARNWICK_WINDOWS_ZIP names the zip whose Tarnwick/tarnwick.exe is tested;
+TARNWICK_WINDOW_PROBE the probe (tests/native_window/window_probe.cc) that
+reads the window from outside under Wine. The window is compared with the
+design's transcriptions, tests/window/expected_window.txt at 96 dpi and
+expected_window_144dpi.txt beside it; the imports with native_imports.txt
+beside this file.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+import wine_harness as wh
+
+ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
+PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINDOW_DIR = os.path.join(HERE, "..", "window")
+
+# The oldest Windows each name of native_imports.txt may say, oldest first.
+WINDOWS_VERSIONS = ["NT 3.1", "NT 3.5", "NT 4.0", "2000", "XP"]
+
+
+def program_bytes():
+    with zipfile.ZipFile(ZIP) as archive:
+        return archive.read("Tarnwick/tarnwick.exe")
+
+
+class PortableExecutable:
+    """The few parts of a 32-bit PE file the tests read."""
+
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("no PE file")
+        self.machine, sections, self.timestamp = struct.unpack_from("<HHI", data, pe + 4)
+        optional_size = struct.unpack_from("<H", data, pe + 20)[0]
+        self.optional = pe + 24
+        self.magic = struct.unpack_from("<H", data, self.optional)[0]
+        (self.os_major, self.os_minor, _, _, self.subsystem_major,
+         self.subsystem_minor) = struct.unpack_from("<6H", data, self.optional + 40)
+        self.subsystem = struct.unpack_from("<H", data, self.optional + 68)[0]
+        self.sections = []
+        table = self.optional + optional_size
+        for i in range(sections):
+            _, virtual_size, address, raw_size, raw = struct.unpack_from(
+                "<8sIIII", data, table + 40 * i)
+            self.sections.append((address, max(virtual_size, raw_size), raw))
+        # Data directories start at 96 in PE32: export, import, ...
+        self.import_rva = struct.unpack_from("<I", data, self.optional + 96 + 8)[0]
+
+    def offset(self, rva):
+        for address, size, raw in self.sections:
+            if address <= rva < address + size:
+                return rva - address + raw
+        raise ValueError("address %#x in no section" % rva)
+
+    def string(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def imports(self):
+        """Every imported function as (DLL in lower case, name)."""
+        found = set()
+        entry = self.offset(self.import_rva)
+        while True:
+            lookup, _, _, name, thunks = struct.unpack_from("<5I", self.data, entry)
+            if name == 0:
+                return found
+            dll = self.string(name).lower()
+            at = self.offset(lookup or thunks)
+            while True:
+                value = struct.unpack_from("<I", self.data, at)[0]
+                if value == 0:
+                    break
+                if value & 0x80000000:
+                    found.add((dll, "#%d" % (value & 0xFFFF)))
+                else:
+                    found.add((dll, self.string(value + 2)))  # after the hint
+                at += 4
+            entry += 20
+
+
+class ShippedFileTest(unittest.TestCase):
+    """tarnwick.exe of the zip, read as Windows' loader reads it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.exe = PortableExecutable(program_bytes())
+
+    def test_a_32_bit_gui_program_for_xp_without_time_stamp(self):
+        self.assertEqual(self.exe.machine, 0x14C)  # i386
+        self.assertEqual(self.exe.magic, 0x10B)  # PE32
+        self.assertEqual(self.exe.subsystem, 2)  # Windows GUI: no console
+        self.assertEqual((self.exe.subsystem_major, self.exe.subsystem_minor), (5, 1))
+        self.assertEqual((self.exe.os_major, self.exe.os_minor), (5, 1))
+        self.assertEqual(self.exe.timestamp, 0)
+
+    def test_its_manifest(self):
+        for text in (b'processorArchitecture="x86"', b'level="asInvoker"',
+                     b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                     b">true/pm<", b">PerMonitorV2<",
+                     b"{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+                     b"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+                     b"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+                     b"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+                     b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):  # 10 and 11
+            self.assertIn(text, self.exe.data)
+
+    def test_imports_only_what_the_list_says_windows_xp_has(self):
+        listed = {}
+        with open(os.path.join(HERE, "native_imports.txt"), encoding="utf-8") as f:
+            for number, line in enumerate(f, start=1):
+                line = line.split("#", 1)[0].strip()
+                if not line:
+                    continue
+                dll, function, oldest = line.split(None, 2)
+                self.assertIn(oldest, WINDOWS_VERSIONS, "line %d" % number)
+                listed[(dll.lower(), function)] = oldest
+        found = self.exe.imports()
+        self.assertEqual(sorted(found - set(listed)), [],
+                         "imported but not in native_imports.txt")
+        self.assertEqual(sorted(set(listed) - found), [],
+                         "in native_imports.txt but not imported")
+
+
+def read_expected(name):
+    rows = []
+    with open(os.path.join(WINDOW_DIR, name), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            rows.append([field.strip() for field in line.rstrip("\n").split(" | ")])
+    return rows
+
+
+@unittest.skipUnless(PROBE, "no window probe given")
+class NativeWindowTest(unittest.TestCase):
+    """The window at one pixel density, read from its child windows."""
+
+    dpi = 96
+    expected_file = "expected_window.txt"
+    # 5628 x 5460 twips, and the rule of 5640 twips, at 96 dpi.
+    client = "375 364"
+    line1 = "0 0 376 1"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = wh.harness.XServer()
+        cls.unzipped = tempfile.mkdtemp(prefix="tarnwick-native-")
+        try:
+            with zipfile.ZipFile(ZIP) as archive:
+                archive.extractall(cls.unzipped)
+            cls.wine = wh.Wine(cls.server, persistent=False)
+            status, _, errors = cls.wine.call(
+                "wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                "REG_DWORD", "/d", str(cls.dpi), "/f")
+            if status != 0:
+                raise RuntimeError("cannot set the pixel density: " + errors)
+            cls.wine.wait_idle()
+            program = os.path.join(cls.unzipped, "Tarnwick", "tarnwick.exe")
+            probe = subprocess.run(["wine", PROBE, wh.windows_path(program)],
+                                   env=cls.wine.env(), capture_output=True, timeout=120,
+                                   stdin=subprocess.DEVNULL)
+            cls.status = probe.returncode
+            cls.output = probe.stdout.decode("utf-8", errors="replace")
+            cls.errors = probe.stderr.decode("utf-8", errors="replace")
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if hasattr(cls, "wine"):
+            cls.wine.stop()
+        cls.server.stop()
+        shutil.rmtree(cls.unzipped, ignore_errors=True)
+
+    def probed(self):
+        self.assertEqual(self.status, 0, self.errors)
+        controls, other = {}, {}
+        for line in self.output.splitlines():
+            fields = [field.strip() for field in line.split(" | ")]
+            if fields[0].isdigit():
+                controls[int(fields[0])] = fields[1:]
+            else:
+                other[fields[0]] = fields[1:]
+        return controls, other
+
+    def test_every_control_as_designed(self):
+        # Each control's id is 100 plus its place in the keyboard order.
+        controls, _ = self.probed()
+        expected = read_expected(self.expected_file)
+        by_name = {row[0]: row for row in expected}
+        found = []
+        for row in expected:
+            probed = controls.get(100 + int(row[9]))
+            if probed is None:
+                found.append(" | ".join(row[:1] + ["missing"]))
+                continue
+            kind, caption, tooltip, enabled, start, items, rect = probed
+            left, top, width, height = (int(n) for n in rect.split())
+            if row[2] != "window":
+                frame = controls[100 + int(by_name[row[2]][9])]
+                frame_left, frame_top = (int(n) for n in frame[6].split()[:2])
+                left, top = left - frame_left, top - frame_top
+            found.append(" | ".join([row[0], kind, row[2], caption, tooltip, enabled, start,
+                                     items, "%d %d %d %d" % (left, top, width, height),
+                                     row[9]]))
+        for number, (want, got) in enumerate(zip([" | ".join(r) for r in expected], found),
+                                             start=1):
+            self.assertEqual(got, want, "control %d of %s differs" % (number, self.expected_file))
+        self.assertEqual(len(controls), len(expected), "controls: %s" % sorted(controls))
+
+    def test_client_area_and_rule(self):
+        _, other = self.probed()
+        self.assertEqual(other.get("client"), [self.client])
+        self.assertEqual(other.get("line"), [self.line1])
+
+    def test_tab_walks_the_keyboard_order_past_disabled_boxes(self):
+        _, other = self.probed()
+        expected = read_expected(self.expected_file)
+        takes_focus = sorted(int(row[9]) for row in expected
+                             if row[1] not in ("frame", "label") and row[5] == "enabled")
+        self.assertEqual(other.get("tab"), [" ".join(str(100 + n) for n in takes_focus)])
+
+
+class NativeWindowAt144DpiTest(NativeWindowTest):
+    dpi = 144
+    expected_file = "expected_window_144dpi.txt"
+    # round(twips * 144 / 1440): 5628 -> 562.8, 5460 -> 546, 5640 -> 564.
+    client = "563 546"
+    line1 = "0 0 564 1"
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
