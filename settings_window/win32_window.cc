@@ -265,17 +265,24 @@ void Form1::Layout(int dpi) {
       continue;
     }
     // A combo box is as high as its text part and frame; its list drops
-    // below it with room for every item.
-    SetWindowPos(c.window, nullptr, left, top, width, height, kPlace);
-    RECT closed{};
-    GetWindowRect(c.window, &closed);
-    const LRESULT field = SendMessageW(c.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const int frameHeight = static_cast<int>(closed.bottom - closed.top) - static_cast<int>(field);
-    SendMessageW(c.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 std::max(1, height - frameHeight));
+    // below it with room for every item. The system sets the height of the
+    // text part and adds its frame to it as it sees fit: corrected by what
+    // it made, until it fits.
     const auto item = static_cast<int>(SendMessageW(c.window, CB_GETITEMHEIGHT, 0, 0));
     const int list = item * static_cast<int>(row.combo->size()) + 2;
     SetWindowPos(c.window, nullptr, left, top, width, height + list, kPlace);
+    // (What it answers for the height of the text part need not be what
+    // it was given.)
+    auto field =
+        static_cast<int>(SendMessageW(c.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      RECT closed{};
+      GetWindowRect(c.window, &closed);
+      const int missing = height - static_cast<int>(closed.bottom - closed.top);
+      if (missing == 0) break;
+      field = std::max(1, field + missing);
+      SendMessageW(c.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
   }
   SetWindowPos(line1_, nullptr, 0, 0, px(window_texts::kLine1Length), 1, kPlace);
 

@@ -5,6 +5,10 @@
 // rectangle in the client area; then the client area, the rule along its
 // top and the ids in the order the Tab key visits them. The program is
 // then closed. Knows nothing of the program's own tables.
+//
+// window_probe --message CAPTION: waits for a message box of that caption
+// and writes its buttons, its default button and then its text, read from
+// the box's own windows; the box stays open.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -143,9 +147,56 @@ HWND FocusOf(DWORD thread) {
   return focus;
 }
 
+HWND gBox = nullptr;
+std::wstring gCaption;
+BOOL CALLBACK FindBox(HWND window, LPARAM) {
+  if (IsWindowVisible(window) && ClassOf(window) == L"#32770" && TextOf(window) == gCaption) {
+    gBox = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+/// The message box's buttons in their order, the default one, and its text.
+int ProbeMessage(const wchar_t* caption) {
+  gCaption = caption;
+  for (int i = 0; i < 1200 && gBox == nullptr; ++i) {
+    EnumWindows(FindBox, 0);
+    if (gBox == nullptr) Sleep(25);
+  }
+  if (gBox == nullptr) {
+    std::fprintf(stderr, "window_probe: no message box \"%s\"\n", Utf8(caption).c_str());
+    return 2;
+  }
+  std::string buttons;
+  std::string defaultButton = "-";
+  std::wstring text;
+  for (HWND child = GetWindow(gBox, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (ClassOf(child) == L"Button" && IsWindowVisible(child)) {
+      const std::string name = Utf8(TextOf(child));
+      std::string plain;
+      for (char c : name) {
+        if (c != '&') plain += c;
+      }
+      buttons += (buttons.empty() ? "" : " ") + plain;
+      if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) defaultButton = plain;
+    } else if (ClassOf(child) == L"Static" && (style & SS_TYPEMASK) != SS_ICON &&
+               IsWindowVisible(child) && text.empty()) {
+      text = TextOf(child);
+    }
+  }
+  std::printf("buttons=%s\ndefault=%s\ntext=%s", buttons.c_str(), defaultButton.c_str(),
+              Utf8(text).c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;
