@@ -1,5 +1,6 @@
-// Tarnwick: sets MicroStation J start-up choices on one window and writes the
-// macro that applies them.
+// Tarnwick on Linux: sets MicroStation J start-up choices on one Qt window
+// and writes the macro that applies them. Windows has its own native window
+// (main_windows.cc).
 #include <QApplication>
 
 #include "output_files/native_file.h"
@@ -7,22 +8,14 @@
 #include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
-#ifdef _WIN32
-#include "settings_window/windows_save_dialog.h"
-using PlatformSaveDialog = WindowsSaveDialog;  // the system's common dialog
-#else
-using PlatformSaveDialog = QtSaveDialog;
-#endif
 
 int main(int argc, char* argv[]) {
   native_file::FailWritesPastTheSizeLimit();  // a file-size limit is a failure shown, not a death
-#ifndef _WIN32
   // Needs no display: answered on standard output before Qt starts.
   if (const auto answer = InformationAsked(native_file::ProgramArguments(argc, argv))) {
     StandardOutput().Write(*answer);
     return 0;
   }
-#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
@@ -34,19 +27,12 @@ int main(int argc, char* argv[]) {
                                                   StartServices{messages, standardOutput});
   if (!start.openWindow) return start.status;
 
-  PlatformSaveDialog saveDialog;
+  QtSaveDialog saveDialog;
   ExecutableFolder programFolder;
   QtProgramEnd programEnd;
   Form1 form(Services{messages, saveDialog, programFolder, programEnd});
   messages.setParent(&form);
-#ifdef _WIN32
-  // Qt hands the window's handle out as an integer.
-  saveDialog.setOwner([&form] {
-    return reinterpret_cast<void*>(form.winId());  // NOLINT(performance-no-int-to-ptr)
-  });
-#else
   saveDialog.setParent(&form);
-#endif
   programEnd.setWindow(&form);
   if (start.choices) {
     form.SetChoices(*start.choices);

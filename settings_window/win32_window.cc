@@ -61,6 +61,12 @@ HFONT MakeFont(double points, bool bold, int dpi) {
   return CreateFontIndirectW(&font);
 }
 
+/// A pointer that the system hands out as an integer.
+template <typename T>
+T* PointerOf(LONG_PTR value) {
+  return reinterpret_cast<T*>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
 /// No item selected, and the text of the item shown at start.
 void ShowStartText(HWND combo, const ComboList& list) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -117,6 +123,7 @@ Form1::Form1(Services services) : commands_(services) {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, L"IDI_ICON1");
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a system colour stands for its brush.
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
     return RegisterClassExW(&windowClass);
@@ -155,7 +162,8 @@ void Form1::CreateMenus() {
   SetMenu(window_, bar);
   // Alt with a frame's access key, taken before any control sees it.
   for (const ControlSpec& row : Controls()) {
-    const char key = row.kind == ControlKind::Frame ? AccessKeyOf(row.caption) : 0;
+    if (row.kind != ControlKind::Frame) continue;
+    const char key = AccessKeyOf(row.caption);
     if (key == 0) continue;
     keys.push_back({FVIRTKEY | FALT, static_cast<WORD>(key),
                     static_cast<WORD>(kAccessKeyIdBase + row.tabOrder)});
@@ -194,6 +202,7 @@ void Form1::CreateControls() {
     }
     HWND window = CreateWindowExW(
         0, kind, Wide(row.caption).c_str(), style, 0, 0, 0, 0, window_,
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a child window takes its id as a menu.
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + row.tabOrder)), instance,
         nullptr);
     if (row.combo != nullptr) {
@@ -390,11 +399,11 @@ HWND Form1::control(std::string_view name) const {
 
 LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* form = static_cast<Form1*>(PointerOf<CREATESTRUCTW>(lParam)->lpCreateParams);
     form->window_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
-  auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* form = PointerOf<Form1>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     form->window_ = nullptr;
@@ -430,7 +439,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kDpiChangedMessage: {
       // Moved onto a monitor of another density: laid out anew for it, at
       // the place the system suggests.
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      const RECT* suggested = PointerOf<const RECT>(lParam);
       Layout(HIWORD(wParam));
       SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

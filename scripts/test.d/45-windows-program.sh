@@ -1,18 +1,22 @@
-# The whole program for 64-bit Windows: Qt for Windows built once and cached
-# outside the clone (scripts/build-qt-windows.sh), the zip and the installer
-# made by scripts/package-windows.sh, then under Wine, without a display, the
-# core and window tests built against that Qt, and in an X server of their
-# own the end-to-end tests of the unzipped package and of a silent install.
-need_packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis xclip xvfb xdotool python3
+# The shipped Windows program: one static 32-bit tarnwick.exe, its zip and
+# its installer, made by scripts/package-windows.sh, then tested under
+# 32-bit Wine (Debian's wine32, of the i386 architecture added here), in an
+# X server of their own: the exe's file and imports, its window read from
+# its child windows at 96 and 144 dpi, and the end-to-end tests of the
+# unzipped package and of the installer.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  APT_UPDATED=  # the lists of the new architecture are fetched next
+fi
+need_packages wine wine64 wine32:i386 fonts-wine nsis xclip xvfb xdotool python3
 bash "$ROOT/scripts/package-windows.sh"
 (
   cd "$ROOT"
-  source "$ROOT/scripts/build-qt-windows.sh"
-  export TARNWICK_QT_WINDOWS=$QT_WINDOWS
-  ctest --preset windows-program
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows-program/CMakeCache.txt)
-  TARNWICK_WINDOWS_ZIP=$ROOT/dist/tarnwick-$version-windows-x64.zip \
-    TARNWICK_WINDOWS_SETUP=$ROOT/dist/tarnwick-$version-setup.exe \
-    TARNWICK_GOLDEN_DIR=$ROOT/tests/golden \
-    python3 "$ROOT/tests/windows/test_windows_program.py"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows-native/CMakeCache.txt)
+  export TARNWICK_WINDOWS_ZIP=$ROOT/dist/tarnwick-$version-windows.zip
+  export TARNWICK_WINDOWS_SETUP=$ROOT/dist/tarnwick-$version-setup.exe
+  export TARNWICK_WINDOW_PROBE=$ROOT/build-windows-native/native_window/window_probe.exe
+  export TARNWICK_GOLDEN_DIR=$ROOT/tests/golden
+  python3 "$ROOT/tests/windows/test_native_program.py"
+  python3 "$ROOT/tests/windows/test_windows_program.py"
 )

@@ -33,18 +33,22 @@ our_sources "$ROOT/build" | in_folder bench |
   tidy "$ROOT/build" --checks=-clang-analyzer-deadcode.DeadStores,-clang-analyzer-cplusplus.NewDeleteLeaks
 our_sources "$ROOT/build-fuzz" | in_folder fuzz | tidy "$ROOT/build-fuzz"
 
+# windows_includes COMPILER: clang does not find the C++ library of
+# mingw-w64 by itself: the folders the cross compiler searches.
+windows_includes() {
+  "$1" -xc++ -E -v /dev/null 2>&1 |
+    sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print "--extra-arg=-isystem" $1}'
+}
 if [ -f "$ROOT/build-windows/compile_commands.json" ]; then
-  # clang does not find the C++ library of mingw-w64 by itself: give it the
-  # folders the cross compiler searches.
-  windows_includes=()
-  while read -r folder; do
-    windows_includes+=("--extra-arg=-isystem$folder")
-  done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
-             sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
-  our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
-  # The window and the program as built for Windows (their own branches and
-  # the common Save dialog), when the Windows program stage has built them.
-  our_sources "$ROOT/build-windows-program" | grep -E "^$ROOT/(settings_window|app)/" |
-    tidy "$ROOT/build-windows-program" "${windows_includes[@]}"
+  mapfile -t includes < <(windows_includes x86_64-w64-mingw32-g++-posix)
+  our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${includes[@]}"
+fi
+if [ -f "$ROOT/build-windows-native/compile_commands.json" ]; then
+  # The native window, the program and its probe as built for 32-bit
+  # Windows, when the Windows program stage has built them.
+  mapfile -t includes < <(windows_includes i686-w64-mingw32-g++-win32)
+  our_sources "$ROOT/build-windows-native" |
+    grep -E "^$ROOT/(settings_window|app|tests/native_window|bench)/" |
+    tidy "$ROOT/build-windows-native" --extra-arg=--target=i686-w64-mingw32 "${includes[@]}"
 fi
 echo "clang-tidy: no findings"

@@ -101,6 +101,7 @@ std::map<HWND, std::wstring> Tooltips(HANDLE process) {
       std::wstring text(kTextChars, L'\0');
       ReadProcessMemory(process, remoteText, text.data(), kTextChars * sizeof(wchar_t), nullptr);
       text.resize(text.find(L'\0'));
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a tool of a window has its handle as id.
       HWND tool_window = reinterpret_cast<HWND>(tool.uId);
       // The text part of a combo box stands for the box.
       if (ClassOf(GetParent(tool_window)) == L"ComboBox") tool_window = GetParent(tool_window);

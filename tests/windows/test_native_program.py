@@ -19,6 +19,7 @@ import zipfile
 import wine_harness as wh
 
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
+SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINDOW_DIR = os.path.join(HERE, "..", "window")
@@ -238,6 +239,99 @@ class NativeWindowAt144DpiTest(NativeWindowTest):
     # round(twips * 144 / 1440): 5628 -> 562.8, 5460 -> 546, 5640 -> 564.
     client = "563 546"
     line1 = "0 0 564 1"
+
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
+# What the Qt version of Tarnwick put beside its program.
+QT_VERSION_FILES = ["Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libstdc++-6.dll",
+                    "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "platforms/qwindows.dll",
+                    "styles/qwindowsvistastyle.dll", "licenses/Qt/LGPL-3.0-only.txt",
+                    "licenses/SOURCES.txt"]
+
+
+@unittest.skipUnless(SETUP, "no installer given")
+class InstallerTest(unittest.TestCase):
+    """The installer as a 32-bit, DPI-aware program, over the Qt version and
+    while Tarnwick runs."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = wh.harness.XServer()
+        try:
+            cls.wine = wh.Wine(cls.server)
+        except BaseException:
+            cls.server.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.stop()
+        cls.server.stop()
+
+    def test_a_32_bit_installer_aware_of_the_pixel_density(self):
+        with open(SETUP, "rb") as f:
+            setup = PortableExecutable(f.read())
+        self.assertEqual(setup.machine, 0x14C)
+        self.assertIn(b'WindowsSettings">true</dpiAware>', setup.data)
+
+    def wine_status(self, *command):
+        """The status of a Windows program run to its end on this test's
+        display, where its windows (and so Tarnwick's) are shown."""
+        process = subprocess.run(["wine", *command], env=self.wine.env(),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, timeout=wh.TIMEOUT)
+        return process.returncode
+
+    def setup(self, *arguments):
+        return self.wine_status(SETUP, *arguments)
+
+    def test_over_the_qt_version_and_never_while_tarnwick_runs(self):
+        local = self.wine.expand("LOCALAPPDATA")
+        windows_folder = local + r"\Programs\Tarnwick"
+        folder = self.wine.linux_path(windows_folder)
+        for name in QT_VERSION_FILES + ["tarnwick.exe", "MySettings.bas"]:
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"of the Qt version" if name != "MySettings.bas" else b"the user's")
+
+        self.assertEqual(self.setup("/S"), 0)
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["LICENSE.txt", "MySettings.bas", "README.txt", "tarnwick.exe",
+                          "uninstall.exe"])
+        with open(os.path.join(folder, "MySettings.bas"), "rb") as f:
+            self.assertEqual(f.read(), b"the user's")
+        shipped = sum(os.path.getsize(os.path.join(folder, n))
+                      for n in ("LICENSE.txt", "README.txt", "tarnwick.exe"))
+        self.assertEqual(self.wine.registry_value(UNINSTALL_KEY, "EstimatedSize"),
+                         hex((shipped + 1023) // 1024))
+
+        run = wh.Run(self.wine, os.path.join(folder, "tarnwick.exe"))
+        self.addCleanup(run.kill)
+        run.wait_for_window()
+        with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
+            program = f.read()
+        # Silent, with Tarnwick open: a status that says so, and nothing changed.
+        self.assertNotEqual(self.setup("/S"), 0)
+        status = self.wine_status(os.path.join(folder, "uninstall.exe"), "/S",
+                                  "_?=" + windows_folder)
+        self.assertNotEqual(status, 0)
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["LICENSE.txt", "MySettings.bas", "MySettings.dat", "README.txt",
+                          "tarnwick.exe", "uninstall.exe"])
+        with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
+            self.assertEqual(f.read(), program)
+
+        run.focus(run.window)
+        run.key("ctrl+x")
+        self.assertEqual(run.read_message(), "Macro has not been written!")
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+        status = self.wine_status(os.path.join(folder, "uninstall.exe"), "/S",
+                                  "_?=" + windows_folder)
+        self.assertEqual(status, 0)
+        # (Run in place, the uninstaller cannot remove itself.)
+        self.assertEqual(sorted(n for n in os.listdir(folder) if n != "uninstall.exe"),
+                         ["MySettings.bas", "MySettings.dat"])
 
 
 if __name__ == "__main__":

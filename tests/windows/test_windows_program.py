@@ -91,21 +91,15 @@ class ZipPackageTest(WineTestCase):
             run.paste(path)
         run.key("Return")
 
-    def test_the_package_holds_the_program_its_dlls_and_licences(self):
+    def test_the_package_is_the_program_and_two_texts(self):
         with zipfile.ZipFile(ZIP) as archive:
             names = set(archive.namelist())
-        self.assertEqual(
-            {n for n in names if not n.startswith("Tarnwick/licenses/")},
-            {"Tarnwick/tarnwick.exe", "Tarnwick/Qt6Core.dll", "Tarnwick/Qt6Gui.dll",
-             "Tarnwick/Qt6Widgets.dll", "Tarnwick/libstdc++-6.dll",
-             "Tarnwick/libgcc_s_seh-1.dll", "Tarnwick/libwinpthread-1.dll",
-             "Tarnwick/platforms/qwindows.dll", "Tarnwick/styles/qwindowsvistastyle.dll",
-             "Tarnwick/README.txt", "Tarnwick/LICENSE.txt"})
-        for licence in ("Qt/LGPL-3.0-only.txt", "Qt/GPL-3.0-only.txt", "SOURCES.txt",
-                        "MinGW-runtime/gcc-libstdc++-libgcc.txt",
-                        "MinGW-runtime/mingw-w64-winpthreads.txt",
-                        "Qt/3rdparty/zlib/LICENSE", "Qt/3rdparty/pcre2/LICENCE"):
-            self.assertIn("Tarnwick/licenses/" + licence, names)
+            licence = archive.read("Tarnwick/LICENSE.txt").decode("utf-8")
+        self.assertEqual(names, {"Tarnwick/tarnwick.exe", "Tarnwick/README.txt",
+                                 "Tarnwick/LICENSE.txt"})
+        # The notices of the runtime linked into the exe.
+        for notice in ("MIT License", "GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64"):
+            self.assertIn(notice, licence)
 
     def test_the_program_is_a_windows_gui_program_with_its_resources(self):
         with zipfile.ZipFile(ZIP) as archive:
@@ -113,7 +107,7 @@ class ZipPackageTest(WineTestCase):
         pe = int.from_bytes(program[0x3C:0x40], "little")
         self.assertEqual(program[pe:pe + 4], b"PE\0\0")
         optional = pe + 24
-        self.assertEqual(int.from_bytes(program[optional:optional + 2], "little"), 0x20B)  # PE32+
+        self.assertEqual(int.from_bytes(program[optional:optional + 2], "little"), 0x10B)  # PE32
         subsystem = int.from_bytes(program[optional + 68:optional + 70], "little")
         self.assertEqual(subsystem, 2)  # IMAGE_SUBSYSTEM_WINDOWS_GUI: no console window
         # The manifest is kept as its own text; the version strings in UTF-16.
@@ -269,7 +263,6 @@ class InstallerTest(WineTestCase):
         local = self.wine.expand("LOCALAPPDATA")
         self.folder = self.wine.linux_path(local + r"\Programs\Tarnwick")
         self.assertTrue(os.path.isfile(self.installed("tarnwick.exe")), self.folder)
-        self.assertTrue(os.path.isfile(self.installed("platforms/qwindows.dll")))
         start_menu = self.wine.linux_path(self.wine.expand("APPDATA") +
                                           r"\Microsoft\Windows\Start Menu\Programs")
         self.assertTrue(os.path.isfile(os.path.join(start_menu, "Tarnwick.lnk")))

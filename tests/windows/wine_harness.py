@@ -158,10 +158,21 @@ class Run(harness.Run):
         return self.log.read().decode(errors="replace")
 
     def read_message(self):
-        """Waits for the "Tarnwick" message box and returns its text, read
-        through the clipboard as a Windows user would copy it."""
+        """Waits for the "Tarnwick" message box and returns its text: with
+        TARNWICK_WINDOW_PROBE read from the box's own windows by that probe
+        (the system's message box under Wine copies nothing on Ctrl+C),
+        otherwise through the clipboard as a Windows user would copy it."""
         box = self.server.find_window("Tarnwick", timeout=TIMEOUT)
         self.focus(box)
+        probe = os.environ.get("TARNWICK_WINDOW_PROBE")
+        if probe:
+            with tempfile.TemporaryFile() as out:
+                subprocess.run(["wine", probe, "--message", "Tarnwick"], env=self.wine.env(),
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                               timeout=TIMEOUT, check=True)
+                out.seek(0)
+                answer = out.read().decode("utf-8", errors="replace")
+            return answer.split("text=", 1)[1].replace("\r\n", "\n")
         subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"],
                        env=self.server.env(), check=True, timeout=TIMEOUT)
         self.key("ctrl+c")
