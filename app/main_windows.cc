@@ -3,11 +3,16 @@
 #include "output_files/native_file.h"
 #include "output_files/program_folder.h"
 #include "output_files/start_arguments.h"
+#include "output_files/win32_api.h"
 #include "settings_window/win32_services.h"
 #include "settings_window/win32_window.h"
 #include "settings_window/windows_save_dialog.h"
 
 int main(int argc, char* argv[]) {
+#ifdef TARNWICK_AS_ON_XP
+  // The test build of the program that takes every fallback of Windows XP.
+  win32_api::HideNewerFunctions(true);
+#endif
   BecomeDpiAware();
 
   Win32MessageBoxes messages;

@@ -16,6 +16,7 @@ bash "$ROOT/scripts/package-windows.sh"
   export TARNWICK_WINDOWS_ZIP=$ROOT/dist/tarnwick-$version-windows.zip
   export TARNWICK_WINDOWS_SETUP=$ROOT/dist/tarnwick-$version-setup.exe
   export TARNWICK_WINDOW_PROBE=$ROOT/build-windows-native/native_window/window_probe.exe
+  export TARNWICK_PROGRAM_AS_ON_XP=$ROOT/build-windows-native/app/tarnwick_as_on_xp.exe
   export TARNWICK_GOLDEN_DIR=$ROOT/tests/golden
   python3 "$ROOT/tests/windows/test_native_program.py"
   python3 "$ROOT/tests/windows/test_windows_program.py"

@@ -21,6 +21,8 @@ import wine_harness as wh
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
+# The program built to take every fallback of Windows XP (app/CMakeLists.txt).
+AS_ON_XP = os.environ.get("TARNWICK_PROGRAM_AS_ON_XP")
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINDOW_DIR = os.path.join(HERE, "..", "window")
 
@@ -151,6 +153,7 @@ class NativeWindowTest(unittest.TestCase):
     # 5628 x 5460 twips, and the rule of 5640 twips, at 96 dpi.
     client = "375 364"
     line1 = "0 0 376 1"
+    program = None  # the zip's
 
     @classmethod
     def setUpClass(cls):
@@ -167,6 +170,8 @@ class NativeWindowTest(unittest.TestCase):
                 raise RuntimeError("cannot set the pixel density: " + errors)
             cls.wine.wait_idle()
             program = os.path.join(cls.unzipped, "Tarnwick", "tarnwick.exe")
+            if cls.program:
+                shutil.copyfile(cls.program, program)
             probe = subprocess.run(["wine", PROBE, wh.windows_path(program)],
                                    env=cls.wine.env(), capture_output=True, timeout=120,
                                    stdin=subprocess.DEVNULL)
@@ -239,6 +244,18 @@ class NativeWindowAt144DpiTest(NativeWindowTest):
     # round(twips * 144 / 1440): 5628 -> 562.8, 5460 -> 546, 5640 -> 564.
     client = "563 546"
     line1 = "0 0 564 1"
+
+
+@unittest.skipUnless(PROBE and AS_ON_XP, "no program built as on XP")
+class NativeWindowAsOnXpTest(NativeWindowTest):
+    """The window through the fallbacks of a system without the functions of
+    Windows 10 (the monitor's density, the frame at a density)."""
+    program = AS_ON_XP
+
+
+@unittest.skipUnless(PROBE and AS_ON_XP, "no program built as on XP")
+class NativeWindowAsOnXpAt144DpiTest(NativeWindowAt144DpiTest):
+    program = AS_ON_XP
 
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
