@@ -258,6 +258,68 @@ class NativeWindowAsOnXpAt144DpiTest(NativeWindowAt144DpiTest):
     program = AS_ON_XP
 
 
+def written_to(path):
+    return "Macro has been written to " + wh.windows_path(path)
+
+
+class KeyboardTest(unittest.TestCase):
+    """Keys a person presses in the native window, in its own message loop."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.unzipped = tempfile.mkdtemp(prefix="tarnwick-keys-")
+        with zipfile.ZipFile(ZIP) as archive:
+            archive.extractall(cls.unzipped)
+        cls.server = wh.harness.XServer()
+        try:
+            cls.wine = wh.Wine(cls.server)
+        except BaseException:
+            cls.server.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.stop()
+        cls.server.stop()
+        shutil.rmtree(cls.unzipped, ignore_errors=True)
+
+    def start(self):
+        folder = wh.ProgramFolder(os.path.join(self.unzipped, "Tarnwick"))
+        self.addCleanup(folder.remove)
+        run = wh.Run(self.wine, folder.program)
+        self.addCleanup(run.kill)
+        run.wait_for_window()
+        return folder, run
+
+    def test_an_access_key_and_text_that_names_no_item(self):
+        folder, run = self.start()
+        run.key("alt+v", "space")  # to "Apply to views:", which Space checks
+        run.click_twips(4080 + 400, 4740 + 144)  # the text of cboHilight
+        run.key("ctrl+a")
+        run.type("Purple")
+        run.key("ctrl+w")
+        self.assertEqual(run.read_message(), written_to(folder.file("MySettings.bas")))
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+        # The highlight colour as at start: the typed text counts as no choice.
+        self.assertEqual(folder.read("MySettings.bas"), wh.harness.golden("initial_apply_views.bas"))
+
+    def test_the_menu_keys_come_first_inside_a_combo_boxs_text(self):
+        folder, run = self.start()
+        run.click_twips(1380 + 400, 4740 + 144)  # the text of cboFenceMode
+        run.key("ctrl+a")
+        run.key("ctrl+s")  # the Save dialog, not a selection saved
+        dialog = run.save_dialog()
+        run.key("Escape")
+        self.server.wait_gone(dialog)
+        run.focus(run.window)
+        run.key("ctrl+x")  # Exit No Save, not a cut
+        self.assertEqual(run.read_message(), "Macro has not been written!")
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+        self.assertEqual(folder.read("MySettings.dat"), b"")
+
+
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 # What the Qt version of Tarnwick put beside its program.
 QT_VERSION_FILES = ["Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libstdc++-6.dll",

@@ -40,7 +40,9 @@ class Wine:
         self.environment = {
             **server.env(),
             "WINEPREFIX": self.prefix,
-            "WINEARCH": "win64",
+            # A 32-bit prefix for Windows XP, which Wine has only as 32-bit.
+            "WINEARCH": ("win32" if os.environ.get("TARNWICK_WINE_WINDOWS_VERSION") == "winxp"
+                         else "win64"),
             "WINEDEBUG": "-all",
             # No .NET or Gecko installer, and no Linux menu entries made
             # from the installer's shortcuts.
@@ -50,6 +52,14 @@ class Wine:
             subprocess.run(["wineboot", "--init"], env=self.env_without_display(), check=True,
                            timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.wait_idle()
+            # The Windows the prefix says it is (winxp, win7, win10...): the
+            # program's own paths that depend on it, not that Windows itself.
+            version = os.environ.get("TARNWICK_WINE_WINDOWS_VERSION")
+            if version:
+                subprocess.run(["wine", "winecfg", "-v", version], env=self.env_without_display(),
+                               check=True, timeout=300, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                self.wait_idle()
         self.persistent = persistent
         if persistent:
             # (It says so with status 2 when one is running already.)
