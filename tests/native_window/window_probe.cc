@@ -197,6 +197,14 @@ int ProbeMessage(const wchar_t* caption) {
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+  // Sizes and places in the pixels of the screen, as the program sees them.
+  using SetProcessDPIAwareFunction = BOOL(WINAPI*)();
+  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+    if (const auto aware = reinterpret_cast<SetProcessDPIAwareFunction>(  // NOLINT
+            reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware")))) {
+      aware();
+    }
+  }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
@@ -264,6 +272,11 @@ int wmain(int argc, wchar_t* argv[]) {
   RECT client{};
   GetClientRect(gMain, &client);
   std::printf("client | %ld %ld\n", client.right, client.bottom);
+  RECT outer{};
+  GetWindowRect(gMain, &outer);
+  std::printf("outer | %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
+              outer.bottom - outer.top);
+  std::printf("screen | %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
   // Tab from the control that has the focus, through the program's own
   // message loop, until the focus comes back.

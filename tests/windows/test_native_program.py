@@ -8,6 +8,7 @@ expected_window_144dpi.txt beside it; the imports with native_imports.txt
 beside this file.
 """
 
+import math
 import os
 import shutil
 import struct
@@ -229,6 +230,16 @@ class NativeWindowTest(unittest.TestCase):
         _, other = self.probed()
         self.assertEqual(other.get("client"), [self.client])
         self.assertEqual(other.get("line"), [self.line1])
+
+    def test_placed_in_the_middle_of_the_screen(self):
+        # Left = (screen width - window width) / 2 in twips, the outer size of
+        # the window, frame and menu bar included; to pixels, halves away
+        # from zero. (A single float holds these sums exactly.)
+        _, other = self.probed()
+        left, top, width, height = (int(n) for n in other["outer"][0].split())
+        screen_width, screen_height = (int(n) for n in other["screen"][0].split())
+        self.assertEqual((left, top), (math.floor((screen_width - width) / 2 + 0.5),
+                                       math.floor((screen_height - height) / 2 + 0.5)))
 
     def test_tab_walks_the_keyboard_order_past_disabled_boxes(self):
         _, other = self.probed()
