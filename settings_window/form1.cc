@@ -15,8 +15,8 @@
 #include <QStyleFactory>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
+#include "settings_window/menu_commands.h"
 #include "settings_window/widgets.h"
 #include "settings_window/window_texts.h"
 
@@ -203,27 +203,12 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
 void Form1::createMenus() {
   QMenu* file = menuBar()->addMenu(ToQString(window_texts::kFileMenu));
   file->setObjectName(QStringLiteral("mnuFile"));
-  struct Item {
-    const char* name;
-    std::string_view caption;
-    QKeySequence shortcut;
-    std::function<void()> command;
-  };
-  // The commands that write take the choices as the controls hold them now:
-  // no event is handled while the macro is written.
-  const Item items[] = {
-      {"mnuWrite", window_texts::kWriteMacro, QKeySequence(Qt::CTRL | Qt::Key_W),
-       [this] { commands_.mnuWriteClick(Choices()); }},
-      {"mnuSaveas", window_texts::kSaveAs, QKeySequence(Qt::CTRL | Qt::Key_S),
-       [this] { commands_.mnuSaveasClick(Choices()); }},
-      {"mnuExit", window_texts::kExitNoSave, QKeySequence(Qt::CTRL | Qt::Key_X),
-       [this] { commands_.mnuExitClick(); }},
-  };
-  for (const Item& item : items) {
+  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
     QAction* action = file->addAction(ToQString(item.caption));
-    action->setObjectName(QString::fromLatin1(item.name));
-    action->setShortcut(item.shortcut);
-    connect(action, &QAction::triggered, this, item.command);
+    action->setObjectName(ToQString(item.name));
+    action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.ctrlKey)));
+    connect(action, &QAction::triggered, this,
+            [this, name = item.name] { RunMenuCommand(commands_, name, Choices()); });
     commandActions_.push_back(action);
   }
   // The layout is fixed: the window keeps the size of its controls.

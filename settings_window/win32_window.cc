@@ -8,6 +8,7 @@
 
 #include "output_files/wide_text.h"
 #include "output_files/win32_api.h"
+#include "settings_window/menu_commands.h"
 #include "settings_window/window_texts.h"
 
 namespace {
@@ -451,20 +452,10 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Form1::Command(int id) {
-  // The commands that write take the choices as the controls hold them now:
-  // no event is handled while the macro is written.
-  switch (id) {
-    case kMenuIdBase:
-      commands_.mnuWriteClick(Choices());
-      return;
-    case kMenuIdBase + 1:
-      commands_.mnuSaveasClick(Choices());
-      return;
-    case kMenuIdBase + 2:
-      commands_.mnuExitClick();
-      return;
-    default:
-      break;
+  const std::span<const window_texts::MenuCommand> menu = window_texts::kMenuCommands;
+  if (id >= kMenuIdBase && id < kMenuIdBase + static_cast<int>(menu.size())) {
+    RunMenuCommand(commands_, menu[static_cast<std::size_t>(id - kMenuIdBase)].name, Choices());
+    return;
   }
   for (const Control& frame : controls_) {
     if (frame.row->kind != ControlKind::Frame || id != kAccessKeyIdBase + frame.row->tabOrder) {

@@ -1,14 +1,11 @@
 # The shipped Windows program: one static 32-bit tarnwick.exe, its zip and
 # its installer, made by scripts/package-windows.sh, then tested under
-# 32-bit Wine (Debian's wine32, of the i386 architecture added here), in an
+# 32-bit Wine (Debian's wine32, of the i386 architecture, scripts/lib.sh), in an
 # X server of their own: the exe's file and imports, its window read from
 # its child windows at 96 and 144 dpi, and the end-to-end tests of the
 # unzipped package and of the installer.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  APT_UPDATED=  # the lists of the new architecture are fetched next
-fi
-need_packages wine wine64 wine32:i386 fonts-wine nsis xclip xvfb xdotool python3
+need_wine32
+need_packages fonts-wine nsis xclip xvfb xdotool python3
 bash "$ROOT/scripts/package-windows.sh"
 (
   cd "$ROOT"
