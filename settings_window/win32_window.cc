@@ -133,10 +133,11 @@ Form1::Form1(Services services) : commands_(services) {
   // Made on the primary monitor, whose pixel density the layout starts from.
   CreateWindowExW(kExStyle, kWindowClass, Wide(window_texts::kCaption).c_str(), kStyle, 0, 0, 100,
                   100, nullptr, nullptr, instance, this);
+  dpi_ = DpiOf(window_);
+  MakeFonts(dpi_);
   CreateMenus();
   CreateControls();
-  SetKeyboardOrder();
-  Layout(DpiOf(window_));
+  SizeWindow();
   SetChoices(MacroSettings{});
 }
 
@@ -174,12 +175,24 @@ void Form1::CreateMenus() {
 
 void Form1::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0, 1, 1,
-                           window_, nullptr, instance, nullptr);
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
-  for (const ControlSpec& row : Controls()) {
+  // The dialog keys walk the controls in the order their windows are made:
+  // those that take the focus first, in the keyboard order of the table
+  // (the system passes over a disabled one), then frames and labels.
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& row : Controls()) order.push_back(&row);
+  const auto holdsNoChoice = [](const ControlSpec* row) {
+    return row->kind == ControlKind::Frame || row->kind == ControlKind::Label;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&holdsNoChoice](const ControlSpec* a, const ControlSpec* b) {
+                     if (holdsNoChoice(a) != holdsNoChoice(b)) return holdsNoChoice(b);
+                     return !holdsNoChoice(a) && a->tabOrder < b->tabOrder;
+                   });
+  for (const ControlSpec* spec : order) {
+    const ControlSpec& row = *spec;
     const wchar_t* kind = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE | (row.enabled ? 0 : WS_DISABLED);
     switch (row.kind) {
@@ -201,15 +214,19 @@ void Form1::CreateControls() {
         style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
         break;
     }
+    const RECT place = PlaceOf(row, dpi_);
     HWND window = CreateWindowExW(
-        0, kind, Wide(row.caption).c_str(), style, 0, 0, 0, 0, window_,
+        0, kind, Wide(row.caption).c_str(), style, place.left, place.top, place.right - place.left,
+        place.bottom - place.top, window_,
         // NOLINTNEXTLINE(performance-no-int-to-ptr): a child window takes its id as a menu.
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + row.tabOrder)), instance,
         nullptr);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
     if (row.combo != nullptr) {
       for (std::string_view item : row.combo->items) {
         SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
       }
+      FitComboBox(window, row);
     }
     if (!row.tooltip.empty()) {
       std::wstring tip = Wide(row.tooltip);
@@ -221,81 +238,81 @@ void Form1::CreateControls() {
     }
     controls_.push_back({&row, window});
   }
+  line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0,
+                           TwipsToPixelsAt(window_texts::kLine1Length, dpi_), 1, window_, nullptr,
+                           instance, nullptr);
 }
 
-void Form1::SetKeyboardOrder() {
-  // The dialog keys walk the controls in the order of their windows: those
-  // that take the focus first, in the keyboard order of the table (the
-  // system passes over a disabled one), then frames and labels.
-  std::vector<const Control*> order;
-  for (const Control& c : controls_) {
-    if (c.row->kind == ControlKind::Frame || c.row->kind == ControlKind::Label) {
-      SetWindowPos(c.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    } else {
-      order.push_back(&c);
+RECT Form1::PlaceOf(const ControlSpec& row, int dpi) {
+  // Each number of the design on its own, a frame's from the window and
+  // what it holds from the frame.
+  const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
+  int left = px(row.place.left);
+  int top = px(row.place.top);
+  for (const ControlSpec& frame : Controls()) {
+    if (!row.container.empty() && frame.name == row.container) {
+      left += px(frame.place.left);
+      top += px(frame.place.top);
     }
   }
-  std::sort(order.begin(), order.end(),
-            [](const Control* a, const Control* b) { return a->row->tabOrder < b->row->tabOrder; });
-  HWND after = HWND_TOP;
-  for (const Control* c : order) {
-    SetWindowPos(c->window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = c->window;
+  return {left, top, left + px(row.place.width), top + px(row.place.height)};
+}
+
+HFONT Form1::FontOf(const ControlSpec& row) const {
+  return row.kind == ControlKind::Frame || row.kind == ControlKind::Label ? captionFont_
+                                                                          : controlFont_;
+}
+
+void Form1::MakeFonts(int dpi) {
+  if (controlFont_ != nullptr) DeleteObject(controlFont_);
+  if (captionFont_ != nullptr) DeleteObject(captionFont_);
+  controlFont_ = MakeFont(window_texts::kControlPoints, false, dpi);
+  captionFont_ = MakeFont(window_texts::kCaptionPoints, true, dpi);
+}
+
+void Form1::FitComboBox(HWND combo, const ControlSpec& row) const {
+  // A combo box is as high as its text part and frame; its list drops
+  // below it with room for every item. The system sets the height of the
+  // text part and adds its frame to it as it sees fit: corrected by what
+  // it made, until it fits. (What it answers for the height of the text
+  // part need not be what it was given.)
+  const RECT place = PlaceOf(row, dpi_);
+  const int height = static_cast<int>(place.bottom - place.top);
+  const auto item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  const int list = item * static_cast<int>(row.combo->size()) + 2;
+  SetWindowPos(combo, nullptr, place.left, place.top, place.right - place.left, height + list,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RECT closed{};
+    GetWindowRect(combo, &closed);
+    const int missing = height - static_cast<int>(closed.bottom - closed.top);
+    if (missing == 0) break;
+    field = std::max(1, field + missing);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
-  SetWindowPos(line1_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Form1::Layout(int dpi) {
+  // Moved to a monitor of another density: every control anew.
   dpi_ = dpi;
-  HFONT oldControl = controlFont_;
-  HFONT oldCaption = captionFont_;
-  controlFont_ = MakeFont(window_texts::kControlPoints, false, dpi);
-  captionFont_ = MakeFont(window_texts::kCaptionPoints, true, dpi);
-  const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
-  constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
+  MakeFonts(dpi);
   for (const Control& c : controls_) {
-    const ControlSpec& row = *c.row;
-    const bool caption = row.kind == ControlKind::Frame || row.kind == ControlKind::Label;
-    SendMessageW(c.window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(caption ? captionFont_ : controlFont_), FALSE);
-    // Each number of the design on its own, a frame's from the window and
-    // what it holds from the frame.
-    int left = px(row.place.left);
-    int top = px(row.place.top);
-    for (const ControlSpec& frame : Controls()) {
-      if (!row.container.empty() && frame.name == row.container) {
-        left += px(frame.place.left);
-        top += px(frame.place.top);
-      }
-    }
-    const int width = px(row.place.width);
-    const int height = px(row.place.height);
-    if (row.combo == nullptr) {
-      SetWindowPos(c.window, nullptr, left, top, width, height, kPlace);
-      continue;
-    }
-    // A combo box is as high as its text part and frame; its list drops
-    // below it with room for every item. The system sets the height of the
-    // text part and adds its frame to it as it sees fit: corrected by what
-    // it made, until it fits.
-    const auto item = static_cast<int>(SendMessageW(c.window, CB_GETITEMHEIGHT, 0, 0));
-    const int list = item * static_cast<int>(row.combo->size()) + 2;
-    SetWindowPos(c.window, nullptr, left, top, width, height + list, kPlace);
-    // (What it answers for the height of the text part need not be what
-    // it was given.)
-    auto field =
-        static_cast<int>(SendMessageW(c.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      RECT closed{};
-      GetWindowRect(c.window, &closed);
-      const int missing = height - static_cast<int>(closed.bottom - closed.top);
-      if (missing == 0) break;
-      field = std::max(1, field + missing);
-      SendMessageW(c.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
+    SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(*c.row)), FALSE);
+    const RECT place = PlaceOf(*c.row, dpi);
+    SetWindowPos(c.window, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.row->combo != nullptr) FitComboBox(c.window, *c.row);
   }
-  SetWindowPos(line1_, nullptr, 0, 0, px(window_texts::kLine1Length), 1, kPlace);
+  SetWindowPos(line1_, nullptr, 0, 0, TwipsToPixelsAt(window_texts::kLine1Length, dpi), 1,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeWindow();
+  InvalidateRect(window_, nullptr, TRUE);
+}
 
+void Form1::SizeWindow() {
+  const int dpi = dpi_;
+  const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
   // The outer size that gives the client area of the design, whatever the
   // frame and the menu bar take; then corrected by what the system made.
   const int clientWidth = px(kClientWidthTwips);
@@ -317,9 +334,6 @@ void Form1::Layout(int dpi) {
     outerHeight += clientHeight - static_cast<int>(client.bottom);
     SetWindowPos(window_, nullptr, 0, 0, outerWidth, outerHeight, kSize);
   }
-  InvalidateRect(window_, nullptr, TRUE);
-  if (oldControl != nullptr) DeleteObject(oldControl);
-  if (oldCaption != nullptr) DeleteObject(oldCaption);
 }
 
 bool Form1::Load() {

@@ -57,10 +57,17 @@ class Form1 {
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void CreateControls();
   void CreateMenus();
-  void SetKeyboardOrder();
-  /// Places every control and sizes the window for `dpi` pixels per inch.
+  /// Every control at its place at the window's pixel density.
+  void CreateControls();
+  /// Where `row` goes in the client area at `dpi` pixels per inch.
+  static RECT PlaceOf(const ControlSpec& row, int dpi);
+  HFONT FontOf(const ControlSpec& row) const;
+  void MakeFonts(int dpi);
+  void FitComboBox(HWND combo, const ControlSpec& row) const;
+  /// The outer size that gives the client area of the design.
+  void SizeWindow();
+  /// Places every control and sizes the window anew for `dpi`.
   void Layout(int dpi);
   void Command(int id);
 
