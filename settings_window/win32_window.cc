@@ -24,6 +24,7 @@ constexpr int kControlIdBase = 100;
 constexpr int kMenuIdBase = 1000;
 constexpr int kAccessKeyIdBase = 2000;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+constexpr UINT kAddTooltipsMessage = WM_APP;
 
 std::wstring Wide(std::string_view utf8) {
   std::wstring wide;
@@ -228,19 +229,23 @@ void Form1::CreateControls() {
       }
       FitComboBox(window, row);
     }
-    if (!row.tooltip.empty()) {
-      std::wstring tip = Wide(row.tooltip);
-      AddTooltip(tooltips_, window_, window, tip);
-      // The text part of a combo box is a window of its own.
-      if (HWND edit = row.combo ? GetWindow(window, GW_CHILD) : nullptr) {
-        AddTooltip(tooltips_, window_, edit, tip);
-      }
-    }
     controls_.push_back({&row, window});
   }
   line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0,
                            TwipsToPixelsAt(window_texts::kLine1Length, dpi_), 1, window_, nullptr,
                            instance, nullptr);
+}
+
+void Form1::AddTooltips() {
+  for (const Control& c : controls_) {
+    if (c.row->tooltip.empty()) continue;
+    std::wstring tip = Wide(c.row->tooltip);
+    AddTooltip(tooltips_, window_, c.window, tip);
+    // The text part of a combo box is a window of its own.
+    if (HWND edit = c.row->combo ? GetWindow(c.window, GW_CHILD) : nullptr) {
+      AddTooltip(tooltips_, window_, edit, tip);
+    }
+  }
 }
 
 RECT Form1::PlaceOf(const ControlSpec& row, int dpi) {
@@ -364,6 +369,9 @@ bool Form1::Load() {
 int Form1::Run() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
+  // Once the window is there, as the first event: the tooltips take about
+  // as long to set up as the window to show.
+  PostMessageW(window_, kAddTooltipsMessage, 0, 0);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     // The menu's keys first, also in a combo box's text; then the dialog
@@ -438,6 +446,9 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       commands_.FormUnload();
+      return 0;
+    case kAddTooltipsMessage:
+      AddTooltips();
       return 0;
     case WM_ACTIVATE:
       // The focus leaves with the window and comes back to the same control.

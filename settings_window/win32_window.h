@@ -60,6 +60,8 @@ class Form1 {
   void CreateMenus();
   /// Every control at its place at the window's pixel density.
   void CreateControls();
+  /// Each control's tooltip, the text part of a combo box's too.
+  void AddTooltips();
   /// Where `row` goes in the client area at `dpi` pixels per inch.
   static RECT PlaceOf(const ControlSpec& row, int dpi);
   HFONT FontOf(const ControlSpec& row) const;
