@@ -331,6 +331,39 @@ class KeyboardTest(unittest.TestCase):
         self.assertEqual(folder.read("MySettings.dat"), b"")
 
 
+    def message_box(self):
+        """The buttons, the default button and the text of the "Tarnwick"
+        box, read from its own windows."""
+        self.server.find_window("Tarnwick", timeout=wh.TIMEOUT)
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", PROBE, "--message", "Tarnwick"], env=self.wine.env(),
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=wh.TIMEOUT, check=True)
+            out.seek(0)
+            answer = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        fields = dict(line.split("=", 1) for line in answer.split("\n", 2)[:2])
+        return fields["buttons"], fields["default"], answer.split("text=", 1)[1]
+
+    @unittest.skipUnless(PROBE, "no window probe given")
+    def test_the_questions_buttons_and_default(self):
+        folder, run = self.start()
+        target = folder.file("old.bas")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        run.key("ctrl+s")
+        run.save_dialog()
+        run.key("ctrl+a")
+        run.type(wh.windows_path(target))
+        run.key("Return")
+        self.assertEqual(self.message_box(), ("Yes No", "Yes", "Replace existing file?"))
+        run.key("n")
+        run.focus(run.window)
+        run.key("ctrl+x")
+        self.assertEqual(self.message_box(), ("OK", "OK", "Macro has not been written!"))
+        run.key("Return")
+        self.assertEqual(run.wait(), 0, run.output)
+
+
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 # What the Qt version of Tarnwick put beside its program.
 QT_VERSION_FILES = ["Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libstdc++-6.dll",
