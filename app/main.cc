@@ -1,5 +1,6 @@
-// Tarnwick: sets MicroStation J start-up choices on one window and writes the
-// macro that applies them.
+// Tarnwick on Linux: sets MicroStation J start-up choices on one Qt window
+// and writes the macro that applies them. Windows has its own native window
+// (main_windows.cc).
 #include <QApplication>
 #include <string>
 #include <vector>
@@ -10,25 +11,17 @@
 #include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
-#ifdef _WIN32
-#include "settings_window/windows_save_dialog.h"
-using PlatformSaveDialog = WindowsSaveDialog;  // the system's common dialog
-#else
-using PlatformSaveDialog = QtSaveDialog;
-#endif
 
 int main(int argc, char* argv[]) {
   native_file::FailWritesPastTheSizeLimit();  // a file-size limit is a failure shown, not a death
   // Every argument is the program's own: read before Qt starts, which gets
   // none of them, so that a macro named like one of its options stays a macro.
   const std::vector<std::string> arguments = native_file::ProgramArguments(argc, argv);
-#ifndef _WIN32
   // Needs no display: answered on standard output before Qt starts.
   if (const auto answer = InformationAsked(arguments)) {
     StandardOutput().Write(*answer);
     return 0;
   }
-#endif
   int toolkitArgc = 1;
   char* toolkitArgv[] = {argv[0], nullptr};
   QApplication app(toolkitArgc, toolkitArgv);
@@ -43,7 +36,7 @@ int main(int argc, char* argv[]) {
       HandleStartArguments(arguments, StartServices{messages, standardOutput});
   if (!start.openWindow) return start.status;
 
-  PlatformSaveDialog saveDialog;
+  QtSaveDialog saveDialog;
   ExecutableFolder programFolder;
   QtProgramEnd programEnd;
   Form1 form(Services{messages, saveDialog, programFolder, programEnd});

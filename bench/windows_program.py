@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Windows program under Wine against a bare Qt window built and deployed the same way.
+"""The Windows program under Wine against a bare window built and packaged the same way.
 
 Both run in one Xvfb and one Wine prefix (its server kept running), by the
 same driver, alternating A B A B. For each run:
@@ -14,7 +14,7 @@ Then the sizes of the two zips, packed the same way. Prints every pair, the
 medians and the three ratios.
 
 usage: windows_program.py TARNWICK_FOLDER BARE_FOLDER TARNWICK_ZIP BARE_ZIP [--pairs N]
-(each folder a deployed program: tarnwick.exe or bare_window.exe with its DLLs)
+(each folder a packaged program: tarnwick.exe or bare_window.exe)
 """
 
 import argparse

@@ -1,8 +1,8 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (the posix thread
-# model, for std::thread). Programs are linked statically, so they need no
-# DLL of the compiler, unless TARNWICK_MINGW_SHARED_RUNTIME is set (by
-# mingw-w64-shared.cmake); they run under Wine through cmake/wine-run.sh:
-# ctest runs the Windows tests on Linux.
+# Cross build of the core and its tests for 64-bit Windows with Debian's
+# mingw-w64 (the posix thread model, which GoogleTest's threads need).
+# Programs are linked statically, so they need no DLL of the compiler; they
+# run under Wine through cmake/wine-run.sh: ctest runs the Windows tests on
+# Linux. The shipped program is built by mingw-w64-i686-xp.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,9 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-if(NOT TARNWICK_MINGW_SHARED_RUNTIME)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-endif()
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Each build folder has a Wine prefix of its own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh

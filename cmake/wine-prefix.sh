@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# wine-prefix.sh PREFIX
-# Makes sure that the 64-bit Wine prefix PREFIX can start a program, making
-# it first when it is missing, left half made, or made by another Wine than
-# the one installed now (another version, or before 32-bit Wine came or
-# went). Runs that start together wait for each other here; whoever waited
-# finds the prefix made.
+# wine-prefix.sh PREFIX [ARCH [VERSION]]
+# Makes sure that the Wine prefix PREFIX (of ARCH, win64 unless named; set to
+# the Windows VERSION, such as winxp or win10, when named) can start a
+# program, making it first when it is missing, left half made, or made by
+# another Wine than the one installed now (another version, or before 32-bit
+# Wine came or went), or for another ARCH or VERSION. Runs that start
+# together wait for each other here; whoever waited finds the prefix made.
 #
 # The prefix is made from nothing of the caller's environment but the search
 # path for Linux programs and the home folder: a DLL search path (WINEPATH)
@@ -12,11 +13,13 @@
 # 32-bit Wine installed, MinGW's DLL folder on WINEPATH breaks it.
 set -euo pipefail
 prefix=$(realpath -m "$1") # Wine takes only an absolute one
+arch=${2:-win64}
+version=${3:-}
 limit=${TARNWICK_WINE_TIMEOUT:-600}
 
 # wine_clean COMMAND...: COMMAND in the prefix, with nothing else set.
 wine_clean() {
-  env -i PATH="$PATH" HOME="${HOME:-/root}" WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
+  env -i PATH="$PATH" HOME="${HOME:-/root}" WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d" \
     timeout --kill-after=10 "$limit" "$@"
 }
@@ -24,6 +27,7 @@ wine_clean() {
 # What the prefix was made by: the Wine version and the loaders installed
 # beside each other (the 32-bit loader, when present, starts every program).
 wine_identity() {
+  echo "$arch ${version:-default}"
   wine --version 2>/dev/null
   local loader
   for loader in wine wine64 wineserver; do
@@ -41,7 +45,11 @@ if [ -f "$prefix/.tarnwick-made" ] && [ "$(cat "$prefix/.tarnwick-made")" = "$id
   exit 0
 fi
 rm -rf "$prefix"
-{ wine_clean wineboot --init && wine_clean wine cmd /c exit 0 && wine_clean wineserver --wait; } \
+set_version() {
+  [ -z "$version" ] || { wine_clean wine winecfg -v "$version" && wine_clean wineserver --wait; }
+}
+{ wine_clean wineboot --init && wine_clean wineserver --wait && set_version &&
+  wine_clean wine cmd /c exit 0 && wine_clean wineserver --wait; } \
   >"$prefix.log" 2>&1 || {
   echo "wine-prefix: could not make the Wine prefix $prefix:" >&2
   cat "$prefix.log" >&2

@@ -20,6 +20,7 @@
 #include "output_files/native_file.h"
 #include "output_files/native_file_windows.h"
 #include "output_files/wide_text.h"
+#include "output_files/win32_api.h"
 
 namespace native_file {
 namespace {
@@ -257,13 +258,20 @@ bool Resolve(const std::string& path, std::string& resolved) {
   HANDLE target = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return Fail();
+  // Windows before Vista has no links to files, and no way to ask where a
+  // reparse point leads: it is refused there.
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  if (finalPathOf == nullptr) {
+    CloseHandle(target);
+    return FailWith(ERROR_NOT_SUPPORTED);
+  }
   std::wstring finalPath(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(target, finalPath.data(),
-                                           static_cast<DWORD>(finalPath.size()), VOLUME_NAME_DOS);
+  DWORD length = finalPathOf(target, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                             win32_api::kVolumeNameDos);
   if (length >= finalPath.size()) {
     finalPath.resize(length);
-    length = GetFinalPathNameByHandleW(target, finalPath.data(),
-                                       static_cast<DWORD>(finalPath.size()), VOLUME_NAME_DOS);
+    length = finalPathOf(target, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                         win32_api::kVolumeNameDos);
   }
   const DWORD error = GetLastError();
   CloseHandle(target);
@@ -461,12 +469,23 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
       (modelInfo.dwFileAttributes & kKept) == 0) {
     return;
   }
-  FILE_BASIC_INFO info{};
+  const DWORD attributes = modelInfo.dwFileAttributes;
   HANDLE handle = HandleOf(stream_);
-  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
-  info.FileAttributes = (info.FileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) |
-                        (modelInfo.dwFileAttributes & kKept);
-  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+  const auto getInfo = win32_api::GetFileInformationByHandleEx();
+  const auto setInfo = win32_api::SetFileInformationByHandle();
+  if (getInfo == nullptr || setInfo == nullptr) {
+    // Before Vista through ntdll, where times of zero leave the file's own;
+    // a new file is marked for archiving.
+    win32_api::FileBasicInfo kept{};
+    kept.fileAttributes = (attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+    win32_api::SetBasicInformation(handle, kept);
+    return;
+  }
+  win32_api::FileBasicInfo info{};
+  if (!getInfo(handle, win32_api::kFileBasicInfoClass, &info, sizeof info)) return;
+  info.fileAttributes =
+      (info.fileAttributes & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (attributes & kKept);
+  setInfo(handle, win32_api::kFileBasicInfoClass, &info, sizeof info);
 }
 
 void NewFile::TakeNewFilePermissions() {

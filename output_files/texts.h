@@ -54,6 +54,19 @@ inline constexpr std::string_view kTakenSinceChosen = "a file was put there afte
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";
 
 // The program's arguments: `tarnwick [MACRO]`, --help and --version.
+#ifdef _WIN32
+// In a message box, whose font is proportional: no columns of spaces, and
+// the box wraps the lines itself.
+inline constexpr std::string_view kHelp =
+    "Usage: tarnwick [MACRO]\n"
+    "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro "
+    "that applies them (File, Write Macro: MySettings.bas beside the program).\n"
+    "\n"
+    "MACRO: a macro Tarnwick wrote earlier. The window opens with its choices, and Save As "
+    "opens on that file, to write the edited macro back.\n"
+    "--help: show this text and end.\n"
+    "--version: show the version and end.\n";
+#else
 inline constexpr std::string_view kHelp =
     "Usage: tarnwick [MACRO]\n"
     "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
@@ -63,6 +76,7 @@ inline constexpr std::string_view kHelp =
     "             and Save As opens on that file, to write the edited macro back\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
+#endif
 inline constexpr std::string_view kUsage = "Usage: tarnwick [--help | --version | MACRO]";
 inline constexpr std::string_view kVersionName = "Tarnwick ";
 inline constexpr std::string_view kUnknownOption = "Unknown option";

@@ -26,6 +26,17 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# need_wine32: Debian's 32-bit Wine beside the 64-bit one, from the i386
+# architecture, added once. Before any Wine prefix is made: a prefix made
+# without it cannot run programs once it is there.
+need_wine32() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+    APT_UPDATED=  # the lists of the new architecture are fetched next
+  fi
+  need_packages wine wine64 wine32:i386
+}
+
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev fonts-liberation2 fonts-dejavu-core)

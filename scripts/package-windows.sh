@@ -1,72 +1,67 @@
 #!/usr/bin/env bash
-# Builds the program for 64-bit Windows and packages it into dist/:
-#   tarnwick-<version>-windows-x64.zip  a folder Tarnwick/ to unzip and run
-#   tarnwick-<version>-setup.exe        a per-user installer (NSIS)
-# Installs what is missing and builds Qt for Windows on first use (see
-# scripts/build-qt-windows.sh; that first run takes a while), then reuses it.
+# Builds the Windows program and packages it into dist/:
+#   tarnwick-<version>-windows.zip    a folder Tarnwick/ to unzip and run
+#   tarnwick-<version>-setup.exe      a per-user installer (NSIS)
+# One static 32-bit tarnwick.exe for Windows XP SP3 and later (preset
+# windows-native), with nothing beside it but README.txt and LICENSE.txt.
+# The same commit gives the same exe and zip: no time stamps in the exe,
+# the zip's dates from the commit (SOURCE_DATE_EPOCH when set).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-  cmake ninja-build googletest nsis python3
-source "$ROOT/scripts/build-qt-windows.sh"
-export TARNWICK_QT_WINDOWS=$QT_WINDOWS
+need_packages g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev \
+  mingw-w64-common cmake ninja-build nsis python3
 
-build=$ROOT/build-windows-program
+build=$ROOT/build-windows-native
 (
   cd "$ROOT"
-  cmake --preset windows-program >/dev/null
-  cmake --build --preset windows-program
+  cmake --preset windows-native >/dev/null
+  cmake --build --preset windows-native
 )
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-mingw=x86_64-w64-mingw32
 
 stage=$build/package
 folder=$stage/Tarnwick
 rm -rf "$stage"
-mkdir -p "$folder/licenses"
+mkdir -p "$folder"
+cp "$build/app/tarnwick.exe" "$folder/tarnwick.exe"  # stripped by the linker
 
-source "$ROOT/scripts/windows-deploy.sh"
-deploy_windows_program "$build/app/tarnwick.exe" "$folder"
-
-# Licences: the program's own, Qt's LGPL (which builds on the GPL) with the
-# notices of the libraries built into Qt's DLLs, and the MinGW runtime's.
-cp "$ROOT/LICENSE" "$folder/LICENSE.txt"
-mkdir -p "$folder/licenses/Qt/3rdparty" "$folder/licenses/MinGW-runtime"
-for licence in LGPL-3.0-only.txt GPL-3.0-only.txt; do
-  cp "$QT_WINDOWS/licenses/$licence" "$folder/licenses/Qt/"
-done
-cp "$QT_WINDOWS/licenses/debian-copyright.txt" "$folder/licenses/Qt/copyright.txt"
-# The third-party code compiled into Qt6Core, Qt6Gui and Qt6Widgets.
-for lib in zlib libpng harfbuzz-ng freetype pcre2 double-conversion md4c tinycbor easing sha1 md4 md5 \
-  sha3 rfc6234 blake2 icc; do
-  if [ -d "$QT_WINDOWS/licenses/3rdparty/$lib" ]; then
-    cp -r "$QT_WINDOWS/licenses/3rdparty/$lib" "$folder/licenses/Qt/3rdparty/"
-  fi
-done
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/MinGW-runtime/gcc-libstdc++-libgcc.txt"
-cp /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/MinGW-runtime/mingw-w64-winpthreads.txt"
+# The program's licence, then the notices of the runtime linked into it.
 {
-  echo "Where the sources are"
+  cat "$ROOT/LICENSE"
   echo
-  sed -n '1,2p' "$QT_WINDOWS/tarnwick-qt-build.txt"
-  echo "Get the same source on Debian 12 with: apt-get source qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)"
-  echo "The script that built Qt for this program is scripts/build-qt-windows.sh in"
-  echo "Tarnwick's source; its build options:"
-  sed -n '/^Build options:/,/^Built in/p' "$QT_WINDOWS/tarnwick-qt-build.txt" | sed '1d;$d'
+  echo "----------------------------------------------------------------------"
+  echo "tarnwick.exe holds parts of the runtime of the compiler that built it,"
+  echo "Debian's mingw-w64 $(i686-w64-mingw32-g++-win32 -dumpversion) (win32 threads):"
   echo
-  echo "The MinGW runtime (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) is"
-  echo "Debian's mingw-w64 $($mingw-g++-posix --version | head -n 1);"
-  echo "its source: apt-get source gcc-mingw-w64 mingw-w64"
-} >"$folder/licenses/SOURCES.txt"
+  echo "- libgcc and libstdc++, under the GNU General Public License version 3"
+  echo "  with the GCC Runtime Library Exception, version 3.1, which follows."
+  echo "  It allows a program built with GCC to be delivered under its own terms."
+  echo "- the mingw-w64 runtime, under the licences of its copyright file, which"
+  echo "  follows after the exception."
+  echo "Their sources: apt-get source gcc-mingw-w64 mingw-w64 (Debian 12)."
+  echo
+  echo "----------------------------------------------------------------------"
+  sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
+    /usr/share/doc/gcc-mingw-w64-base/copyright
+  echo
+  echo "----------------------------------------------------------------------"
+  echo "mingw-w64"
+  echo
+  cat /usr/share/doc/mingw-w64-common/copyright
+} >"$folder/LICENSE.txt"
 sed "s/@VERSION@/$version/g" "$ROOT/packaging/windows/README.txt" >"$folder/README.txt"
 # Windows' own tools read text files with CR LF line ends.
 find "$folder" -name '*.txt' -exec sed -i 's/\r$//; s/$/\r/' {} +
 
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+export SOURCE_DATE_EPOCH
 mkdir -p "$ROOT/dist"
-zip=$ROOT/dist/tarnwick-$version-windows-x64.zip
+zip=$ROOT/dist/tarnwick-$version-windows.zip
 python3 "$ROOT/packaging/windows/make_zip.py" "$stage" Tarnwick "$zip"
 
 # The installer removes exactly what it installed: its lists come from the
-# folder packaged above.
+# folder packaged above; the size its entry gives is that folder's.
 (
   cd "$folder"
   find . -type f | sed 's|^\./||; s|/|\\|g' | sort |
@@ -74,9 +69,13 @@ python3 "$ROOT/packaging/windows/make_zip.py" "$stage" Tarnwick "$zip"
   find . -mindepth 1 -type d | sed 's|^\./||; s|/|\\|g' | sort -r |
     sed 's|.*|  RMDir "$INSTDIR\\&"|' >"$stage/uninstall-folders.nsh"
 )
+# NSIS keeps each file's time: the commit's, as in the zip.
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+size_kb=$(find "$folder" -type f -printf '%s\n' | awk '{ sum += $1 } END { printf "%d", (sum + 1023) / 1024 }')
 setup=$ROOT/dist/tarnwick-$version-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$folder" -DLISTS="$stage" \
-  -DOUTFILE="$setup" -DICON="$ROOT/app/windows/tarnwick.ico" "$ROOT/packaging/windows/tarnwick.nsi"
+  -DOUTFILE="$setup" -DICON="$ROOT/app/windows/tarnwick.ico" -DSIZE_KB="$size_kb" \
+  "$ROOT/packaging/windows/tarnwick.nsi"
 
 echo "$zip"
 echo "$setup"

@@ -139,3 +139,26 @@ const auto kControls = std::to_array<ControlSpec>({
 std::span<const ControlSpec> Controls() {
   return kControls;
 }
+
+WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
+                           float windowHeight) {
+  return {(screenWidth - windowWidth) / 2.0f, (screenHeight - windowHeight) / 2.0f};
+}
+
+const ControlSpec* FocusTargetOf(const ControlSpec& frame) {
+  const ControlSpec* target = nullptr;
+  for (const ControlSpec& c : kControls) {
+    if (c.TakesFocus() && c.tabOrder > frame.tabOrder &&
+        (target == nullptr || c.tabOrder < target->tabOrder)) {
+      target = &c;
+    }
+  }
+  return target;
+}
+
+char AccessKeyOf(std::string_view caption) {
+  const std::size_t amp = caption.find('&');
+  if (amp == std::string_view::npos || amp + 1 >= caption.size()) return 0;
+  const char key = caption[amp + 1];
+  return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+}

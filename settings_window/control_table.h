@@ -43,6 +43,29 @@ struct ControlSpec {
 /// order in which they are created (containers before what they hold).
 std::span<const ControlSpec> Controls();
 
+/// Where the top left corner of a window of `window` size goes to centre it
+/// on `screen`, in twips and single precision, unrounded. A screen smaller
+/// than the window gives negative values, which are kept.
+struct WindowPlace {
+  float left;
+  float top;
+};
+WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
+                           float windowHeight);
+
+/// The control that the access key of `frame` leads to: the first after it
+/// in the keyboard order that takes the focus; null if none does.
+const ControlSpec* FocusTargetOf(const ControlSpec& frame);
+
+/// The letter after the '&' of `caption` (upper case), or 0 when it has none.
+char AccessKeyOf(std::string_view caption);
+
+/// `twips` in pixels at `dpi` pixels per inch, rounded to the nearest.
+constexpr int TwipsToPixelsAt(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
+}
+
 /// Client area of the main window below its menu bar, in twips.
 inline constexpr int kClientWidthTwips = 5628;
 inline constexpr int kClientHeightTwips = 5460;

@@ -15,8 +15,8 @@
 #include <QStyleFactory>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
+#include "settings_window/menu_commands.h"
 #include "settings_window/widgets.h"
 #include "settings_window/window_texts.h"
 
@@ -80,11 +80,6 @@ void ShowStartText(QComboBox* combo, const ComboList& list) {
 
 }  // namespace
 
-WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
-                           float windowHeight) {
-  return {(screenWidth - windowWidth) / 2.0f, (screenHeight - windowHeight) / 2.0f};
-}
-
 int TwipsToPixels(float twips) {
   return static_cast<int>(std::lround(twips / static_cast<float>(kTwipsPerPixel)));
 }
@@ -140,15 +135,8 @@ void Form1::createControls() {
   // keyboard order.
   for (const Control& frame : controls_) {
     if (frame.row->kind != ControlKind::Frame) continue;
-    const Control* target = nullptr;
-    for (const Control& c : controls_) {
-      if (c.row->TakesFocus() && c.row->tabOrder > frame.row->tabOrder &&
-          (target == nullptr || c.row->tabOrder < target->row->tabOrder)) {
-        target = &c;
-      }
-    }
-    if (target != nullptr) {
-      static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(target->widget);
+    if (const ControlSpec* target = FocusTargetOf(*frame.row)) {
+      static_cast<AccessKeyFrame*>(frame.widget)->setFocusTarget(control(target->name));
     }
   }
 }
@@ -215,27 +203,12 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
 void Form1::createMenus() {
   QMenu* file = menuBar()->addMenu(ToQString(window_texts::kFileMenu));
   file->setObjectName(QStringLiteral("mnuFile"));
-  struct Item {
-    const char* name;
-    std::string_view caption;
-    QKeySequence shortcut;
-    std::function<void()> command;
-  };
-  // The commands that write take the choices as the controls hold them now:
-  // no event is handled while the macro is written.
-  const Item items[] = {
-      {"mnuWrite", window_texts::kWriteMacro, QKeySequence(Qt::CTRL | Qt::Key_W),
-       [this] { commands_.mnuWriteClick(Choices()); }},
-      {"mnuSaveas", window_texts::kSaveAs, QKeySequence(Qt::CTRL | Qt::Key_S),
-       [this] { commands_.mnuSaveasClick(Choices()); }},
-      {"mnuExit", window_texts::kExitNoSave, QKeySequence(Qt::CTRL | Qt::Key_X),
-       [this] { commands_.mnuExitClick(); }},
-  };
-  for (const Item& item : items) {
+  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
     QAction* action = file->addAction(ToQString(item.caption));
-    action->setObjectName(QString::fromLatin1(item.name));
-    action->setShortcut(item.shortcut);
-    connect(action, &QAction::triggered, this, item.command);
+    action->setObjectName(ToQString(item.name));
+    action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.ctrlKey)));
+    connect(action, &QAction::triggered, this,
+            [this, name = item.name] { RunMenuCommand(commands_, name, Choices()); });
     commandActions_.push_back(action);
   }
   // The layout is fixed: the window keeps the size of its controls.

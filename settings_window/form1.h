@@ -15,16 +15,6 @@ class QAction;
 class QCompleter;
 class QStyle;
 
-/// Where the top left corner of a window of `window` size goes to centre it
-/// on `screen`, in twips and single precision, unrounded. A screen smaller
-/// than the window gives negative values, which are kept.
-struct WindowPlace {
-  float left;
-  float top;
-};
-WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
-                           float windowHeight);
-
 /// Twips to the toolkit's pixels at 96 dpi; Qt scales those on high-dpi screens.
 int TwipsToPixels(float twips);
 

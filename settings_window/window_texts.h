@@ -11,8 +11,32 @@ inline constexpr std::string_view kWriteMacro = "Write Macro";
 inline constexpr std::string_view kSaveAs = "Save As";
 inline constexpr std::string_view kExitNoSave = "Exit No Save";
 
+/// The items of the File menu in their order, each with the letter that
+/// Ctrl takes to run it from anywhere in the window.
+struct MenuCommand {
+  std::string_view name;
+  std::string_view caption;
+  char ctrlKey;
+};
+inline constexpr MenuCommand kMenuCommands[] = {
+    {"mnuWrite", kWriteMacro, 'W'},
+    {"mnuSaveas", kSaveAs, 'S'},
+    {"mnuExit", kExitNoSave, 'X'},
+};
+
 /// The rule along the top of the client area, from x 0 to this, in twips.
 inline constexpr int kLine1Length = 5640;
+
+/// The sizes of the design's fonts, in points: check boxes, buttons and
+/// combo boxes; frames and labels (bold).
+inline constexpr double kControlPoints = 8.0;
+inline constexpr double kCaptionPoints = 7.8;
+
+/// The native window's face: the bitmap MS Sans Serif at the two pixel
+/// densities it has sizes for, its TrueType form at any other.
+inline constexpr const char* kBitmapFace = "MS Sans Serif";
+inline constexpr int kBitmapFaceDpis[] = {96, 120};
+inline constexpr const char* kScalableFace = "Microsoft Sans Serif";
 
 /// The window's fonts: the first family of this list that the system has.
 /// MS Sans Serif is narrower than the sans-serifs that stand in for it, so
@@ -24,8 +48,9 @@ struct FontChoice {
   double captionPoints;  // frames and labels, bold
 };
 inline constexpr FontChoice kFontChoices[] = {
-    {"MS Sans Serif", 8.0, 7.8}, {"Microsoft Sans Serif", 8.0, 7.8}, {"Liberation Sans", 7.5, 7.8},
-    {"Arial", 7.5, 7.8},         {"Nimbus Sans", 7.5, 7.8},
+    {kBitmapFace, kControlPoints, kCaptionPoints}, {kScalableFace, kControlPoints, kCaptionPoints},
+    {"Liberation Sans", 7.5, kCaptionPoints},      {"Arial", 7.5, kCaptionPoints},
+    {"Nimbus Sans", 7.5, kCaptionPoints},
 };
 
 /// What a screen reader says for a view button, before the view's number.

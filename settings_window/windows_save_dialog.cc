@@ -45,10 +45,7 @@ void WindowsSaveDialog::ShowSave() {
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  // Qt hands the window's handle out as an integer.
-  dialog.hwndOwner = parent_ ? reinterpret_cast<HWND>(  // NOLINT(performance-no-int-to-ptr)
-                                   parent_->window()->winId())
-                             : nullptr;
+  dialog.hwndOwner = owner_ ? static_cast<HWND>(owner_()) : nullptr;
   dialog.lpstrFilter = types.c_str();
   dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
   dialog.lpstrFile = name.data();

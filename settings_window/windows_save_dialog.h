@@ -3,8 +3,7 @@
 // only question before a file is replaced is the command's own.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include <functional>
 #include <string>
 
 #include "output_files/services.h"
@@ -13,7 +12,8 @@
 /// starts on the name chosen last, or first on the initial path.
 class WindowsSaveDialog : public SaveDialog {
  public:
-  void setParent(QWidget* parent) { parent_ = parent; }
+  /// The window that owns the dialog (an HWND), asked when it is shown.
+  void setOwner(std::function<void*()> owner) { owner_ = std::move(owner); }
   void SetFilter(const std::string& filter) override { filter_ = filter; }
   void SetFilterIndex(int index) override { filterIndex_ = index; }
   /// The common dialog opens on the folder of the name it is given.
@@ -23,7 +23,7 @@ class WindowsSaveDialog : public SaveDialog {
   std::string FileName() const override { return fileName_; }
 
  private:
-  QPointer<QWidget> parent_;
+  std::function<void*()> owner_;
   std::string filter_;
   int filterIndex_ = 1;
   std::string fileName_;

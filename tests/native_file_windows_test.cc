@@ -11,6 +11,7 @@
 #include <string>
 
 #include "output_files/file_error.h"
+#include "output_files/win32_api.h"
 #include "output_files/work_file.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +81,70 @@ TEST(WindowsWorkFile, ASecondNameOfAnotherFileIsRefused) {
               "Cannot open the work file \"" + work + "\": it has another name (a hard link)");
   }
   EXPECT_EQ(ReadFileBytes(other), "someone else's");
+}
+
+// Windows XP lacks the functions of Vista that the layer prefers; through
+// the seam that hides them, each fallback runs here as it would there.
+struct SystemCase {
+  const char* name;
+  bool newerFunctionsHidden;
+};
+const SystemCase kSystems[] = {{"vista_and_later", false}, {"as_on_xp", true}};
+
+class NewerFunctionsHidden {
+ public:
+  explicit NewerFunctionsHidden(bool hide) { win32_api::HideNewerFunctions(hide); }
+  ~NewerFunctionsHidden() { win32_api::HideNewerFunctions(false); }
+  NewerFunctionsHidden(const NewerFunctionsHidden&) = delete;
+  NewerFunctionsHidden& operator=(const NewerFunctionsHidden&) = delete;
+};
+
+TEST(WindowsFallbacks, TheFileBesideTakesTheHiddenAttributeOfTheDestination) {
+  for (const SystemCase& system : kSystems) {
+    TempFolder folder;
+    const std::string destination = folder.File("hidden.bas");
+    WriteFileBytes(destination, "old");
+    ASSERT_TRUE(SetFileAttributesW(Utf8Path(destination).wstring().c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    std::string beside;
+    std::FILE* file = native_file::CreateBeside(destination, beside);
+    ASSERT_NE(file, nullptr) << system.name;
+    {
+      const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+      native_file::CopyPermissions(destination, file);
+    }
+    std::fclose(file);
+    const DWORD attributes = GetFileAttributesW(Utf8Path(beside).wstring().c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << system.name;
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_SYSTEM, 0u) << system.name;
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u) << system.name;
+  }
+}
+
+// Where the system cannot say where a link leads, it is refused, not
+// followed by a guess.
+TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
+  TempFolder folder;
+  const std::string target = folder.File("target.bas");
+  const std::string link = folder.File("link.bas");
+  WriteFileBytes(target, "macro");
+  if (!CreateSymbolicLinkW(Utf8Path(link).wstring().c_str(), Utf8Path(target).wstring().c_str(),
+                           0) ||
+      (GetFileAttributesW(Utf8Path(link).wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "no links to files here";
+  }
+  for (const SystemCase& system : kSystems) {
+    const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+    std::string resolved;
+    const bool followed = native_file::Resolve(link, resolved);
+    // (Wine may not say where a link leads even with the newer function.)
+    if (system.newerFunctionsHidden) {
+      EXPECT_FALSE(followed) << system.name;
+      EXPECT_FALSE(native_file::LastErrorText().empty()) << system.name;
+    } else if (followed) {
+      EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;
+    }
+  }
 }
 
 }  // namespace

@@ -187,6 +187,18 @@ TEST_F(StartArguments, TwoDashesLetANameStartWithADash) {
 }
 
 TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
+#ifdef _WIN32
+  // Shown in a message box: no alignment by spaces.
+  const std::string help =
+      "Usage: tarnwick [MACRO]\n"
+      "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro that "
+      "applies them (File, Write Macro: MySettings.bas beside the program).\n"
+      "\n"
+      "MACRO: a macro Tarnwick wrote earlier. The window opens with its choices, and Save As "
+      "opens on that file, to write the edited macro back.\n"
+      "--help: show this text and end.\n"
+      "--version: show the version and end.\n";
+#else
   const std::string help =
       "Usage: tarnwick [MACRO]\n"
       "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
@@ -196,6 +208,7 @@ TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
       "             and Save As opens on that file, to write the edited macro back\n"
       "  --help     show this text and end\n"
       "  --version  show the version and end\n";
+#endif
   ExpectSaid(Start({"--help"}), help);
   EXPECT_EQ(InformationAsked({"--help"}), help);
 }

@@ -1,14 +1,13 @@
-# The whole program for 64-bit Windows: Qt for Windows built once and cached
-# outside the clone (scripts/build-qt-windows.sh), the zip and the installer
-# made by scripts/package-windows.sh, then under Wine, without a display, the
-# core and window tests built against that Qt, and in an X server of their
-# own the end-to-end tests of the unzipped package and of a silent install
-# (tests/windows_program), all through the preset.
+# The shipped Windows program: one static 32-bit tarnwick.exe, its zip and
+# its installer, made by scripts/package-windows.sh, then tested under
+# 32-bit Wine (Debian's wine32, of the i386 architecture, scripts/lib.sh), in
+# an X server of their own, through the preset: the exe's file and imports,
+# its window read from its child windows at 96 and 144 dpi, and the
+# end-to-end tests of the unzipped package and of the installer
+# (tests/windows_program).
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
-need_packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis xclip xvfb xauth xdotool \
-  x11-utils python3 python3-pytest libx11-6
+need_wine32
+need_packages fonts-wine nsis xclip xvfb xauth xdotool x11-utils python3 python3-pytest libx11-6
 bash "$ROOT/scripts/package-windows.sh"
 cd "$ROOT"
-source "$ROOT/scripts/build-qt-windows.sh"
-export TARNWICK_QT_WINDOWS=$QT_WINDOWS
-ctest --preset windows-program
+ctest --preset windows-native

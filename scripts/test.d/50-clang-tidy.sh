@@ -1,10 +1,10 @@
 # clang-tidy with the checks of .clang-tidy over every source file of ours,
 # as each build of the earlier stages compiles it: the normal build, the
-# fuzz target and, with its own branches, the Windows build. Any finding
-# fails the stage.
+# fuzz target and, with their own branches, the Windows builds (the core's
+# and the native program's). Any finding fails the stage.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 need_packages "${BUILD_PACKAGES[@]}" clang-tidy clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix \
-  googletest
+  googletest g++-mingw-w64-i686-win32
 
 # our_sources BUILD_DIR: the files outside the build folders that BUILD_DIR
 # compiles; none when it has not been configured.
@@ -31,6 +31,7 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 cmake --preset fuzz >/dev/null
 cmake --preset windows >/dev/null
+cmake --preset windows-native >/dev/null
 
 our_sources "$ROOT/build" | not_in_folder bench | tidy "$ROOT/build"
 # Google Benchmark's own idioms, `for (auto _ : state)` and the registering
@@ -39,21 +40,17 @@ our_sources "$ROOT/build" | in_folder bench |
   tidy "$ROOT/build" --checks=-clang-analyzer-deadcode.DeadStores,-clang-analyzer-cplusplus.NewDeleteLeaks
 our_sources "$ROOT/build-fuzz" | in_folder fuzz | tidy "$ROOT/build-fuzz"
 
-# clang does not find the C++ library of mingw-w64 by itself: give it the
-# folders the cross compiler searches.
-windows_includes=()
-while read -r folder; do
-  windows_includes+=("--extra-arg=-isystem$folder")
-done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 |
-           sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print $1}')
-our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${windows_includes[@]}"
-# The window and the program as built for Windows (their own branches and
-# the common Save dialog), when the Windows program stage has built them:
-# that build needs Qt for Windows (scripts/build-qt-windows.sh).
-if [ -f "$ROOT/build-windows-program/compile_commands.json" ]; then
-  our_sources "$ROOT/build-windows-program" | grep -E "^$ROOT/(settings_window|app)/" |
-    tidy "$ROOT/build-windows-program" "${windows_includes[@]}"
-else
-  echo "clang-tidy: build-windows-program/ is not configured (scripts/package-windows.sh does it); its own sources are left out"
-fi
+# windows_includes COMPILER: clang does not find the C++ library of
+# mingw-w64 by itself: the folders the cross compiler searches.
+windows_includes() {
+  "$1" -xc++ -E -v /dev/null 2>&1 |
+    sed -n '/^#include <...>/,/^End of search list/p' | awk '/\/c\+\+/ {print "--extra-arg=-isystem" $1}'
+}
+mapfile -t includes < <(windows_includes x86_64-w64-mingw32-g++-posix)
+our_sources "$ROOT/build-windows" | tidy "$ROOT/build-windows" "${includes[@]}"
+# The native window, the program and its probe as built for 32-bit Windows.
+mapfile -t includes < <(windows_includes i686-w64-mingw32-g++-win32)
+our_sources "$ROOT/build-windows-native" |
+  grep -E "^$ROOT/(settings_window|app|tests/windows_program|bench)/" |
+  tidy "$ROOT/build-windows-native" --extra-arg=--target=i686-w64-mingw32 "${includes[@]}"
 echo "clang-tidy: no findings"

@@ -24,20 +24,14 @@ def zip_path():
     return os.environ["TARNWICK_WINDOWS_ZIP"]
 
 
-def test_the_package_holds_the_program_its_dlls_and_licences(zip_path):
+def test_the_package_is_the_program_and_two_texts(zip_path):
     with zipfile.ZipFile(zip_path) as archive:
         names = set(archive.namelist())
-    assert {n for n in names if not n.startswith("Tarnwick/licenses/")} == {
-        "Tarnwick/tarnwick.exe", "Tarnwick/Qt6Core.dll", "Tarnwick/Qt6Gui.dll",
-        "Tarnwick/Qt6Widgets.dll", "Tarnwick/libstdc++-6.dll",
-        "Tarnwick/libgcc_s_seh-1.dll", "Tarnwick/libwinpthread-1.dll",
-        "Tarnwick/platforms/qwindows.dll", "Tarnwick/styles/qwindowsvistastyle.dll",
-        "Tarnwick/README.txt", "Tarnwick/LICENSE.txt"}
-    for licence in ("Qt/LGPL-3.0-only.txt", "Qt/GPL-3.0-only.txt", "SOURCES.txt",
-                    "MinGW-runtime/gcc-libstdc++-libgcc.txt",
-                    "MinGW-runtime/mingw-w64-winpthreads.txt",
-                    "Qt/3rdparty/zlib/LICENSE", "Qt/3rdparty/pcre2/LICENCE"):
-        assert "Tarnwick/licenses/" + licence in names
+        licence = archive.read("Tarnwick/LICENSE.txt").decode("utf-8")
+    assert names == {"Tarnwick/tarnwick.exe", "Tarnwick/README.txt", "Tarnwick/LICENSE.txt"}
+    # The notices of the runtime linked into the exe.
+    for notice in ("MIT License", "GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64"):
+        assert notice in licence
 
 
 def test_the_program_is_a_windows_gui_program_with_its_resources(zip_path):
@@ -46,7 +40,7 @@ def test_the_program_is_a_windows_gui_program_with_its_resources(zip_path):
     pe = int.from_bytes(program[0x3C:0x40], "little")
     assert program[pe:pe + 4] == b"PE\0\0"
     optional = pe + 24
-    assert int.from_bytes(program[optional:optional + 2], "little") == 0x20B  # PE32+
+    assert int.from_bytes(program[optional:optional + 2], "little") == 0x10B  # PE32
     subsystem = int.from_bytes(program[optional + 68:optional + 70], "little")
     assert subsystem == 2  # IMAGE_SUBSYSTEM_WINDOWS_GUI: no console window
     # The manifest is kept as its own text; the version strings in UTF-16.
@@ -150,7 +144,6 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
             return f.read()
 
     assert os.path.isfile(installed("tarnwick.exe")), folder
-    assert os.path.isfile(installed("platforms/qwindows.dll"))
     start_menu = wine.linux_path(wine.expand("APPDATA") +
                                  r"\Microsoft\Windows\Start Menu\Programs")
     assert os.path.isfile(os.path.join(start_menu, "Tarnwick.lnk"))

@@ -43,15 +43,20 @@ class Wine:
         self.environment = {
             **server.env(),
             "WINEPREFIX": self.prefix,
-            "WINEARCH": "win64",
+            # A 32-bit prefix for Windows XP, which Wine has only as 32-bit.
+            "WINEARCH": ("win32" if os.environ.get("TARNWICK_WINE_WINDOWS_VERSION") == "winxp"
+                         else "win64"),
             "WINEDEBUG": "-all",
             # No .NET or Gecko installer, and no Linux menu entries made
             # from the installer's shortcuts.
             "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d",
         }
-        # Made (or made anew) from nothing of this environment.
-        subprocess.run([WINE_PREFIX, self.prefix], check=True, timeout=600,
-                       stdin=subprocess.DEVNULL)
+        # Made (or made anew) from nothing of this environment, set to the
+        # Windows that TARNWICK_WINE_WINDOWS_VERSION names (winxp, win10...):
+        # the program's own paths that depend on it, not that Windows itself.
+        subprocess.run([WINE_PREFIX, self.prefix, self.environment["WINEARCH"],
+                        os.environ.get("TARNWICK_WINE_WINDOWS_VERSION", "")],
+                       check=True, timeout=600, stdin=subprocess.DEVNULL)
         self.persistent = persistent
         if persistent:
             # (It says so with status 2 when one is running already.)
@@ -160,10 +165,21 @@ class Run(harness.Run):
         return self.log.read().decode(errors="replace")
 
     def read_message(self):
-        """Waits for the "Tarnwick" message box and returns its text, read
-        through the clipboard as a Windows user would copy it."""
+        """Waits for the "Tarnwick" message box and returns its text: with
+        TARNWICK_WINDOW_PROBE read from the box's own windows by that probe
+        (the system's message box under Wine copies nothing on Ctrl+C),
+        otherwise through the clipboard as a Windows user would copy it."""
         box = self.server.find_window("Tarnwick", timeout=TIMEOUT)
         self.focus(box)
+        probe = os.environ.get("TARNWICK_WINDOW_PROBE")
+        if probe:
+            with tempfile.TemporaryFile() as out:
+                subprocess.run(["wine", probe, "--message", "Tarnwick"], env=self.wine.env(),
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                               timeout=TIMEOUT, check=True)
+                out.seek(0)
+                answer = out.read().decode("utf-8", errors="replace")
+            return answer.split("text=", 1)[1].replace("\r\n", "\n")
         subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"],
                        env=self.server.env(), check=True, timeout=TIMEOUT)
         self.key("ctrl+c")

@@ -1,0 +1,491 @@
+#include "settings_window/win32_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "output_files/wide_text.h"
+#include "output_files/win32_api.h"
+#include "settings_window/menu_commands.h"
+#include "settings_window/window_texts.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TarnwickForm1";
+// A fixed layout: the frame neither resizes nor maximises.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = 0;
+// A control's id is this plus its place in the keyboard order; a menu
+// command's is kMenuIdBase plus its place in the menu; a frame's access key
+// sends kAccessKeyIdBase plus the frame's place in the keyboard order.
+constexpr int kControlIdBase = 100;
+constexpr int kMenuIdBase = 1000;
+constexpr int kAccessKeyIdBase = 2000;
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+constexpr UINT kAddTooltipsMessage = WM_APP;
+
+std::wstring Wide(std::string_view utf8) {
+  std::wstring wide;
+  wide_text::FromUtf8(utf8, wide);
+  return wide;
+}
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring ItemText(HWND combo, WPARAM index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got =
+      SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got == CB_ERR ? 0 : static_cast<std::size_t>(got));
+  return text;
+}
+
+HFONT MakeFont(double points, bool bold, int dpi) {
+  const bool bitmapSize =
+      std::find(std::begin(window_texts::kBitmapFaceDpis), std::end(window_texts::kBitmapFaceDpis),
+                dpi) != std::end(window_texts::kBitmapFaceDpis);
+  LOGFONTW font{};
+  font.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72.0));
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = ANSI_CHARSET;
+  const std::wstring face =
+      Wide(bitmapSize ? window_texts::kBitmapFace : window_texts::kScalableFace);
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+/// A pointer that the system hands out as an integer.
+template <typename T>
+T* PointerOf(LONG_PTR value) {
+  return reinterpret_cast<T*>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
+/// No item selected, and the text of the item shown at start.
+void ShowStartText(HWND combo, const ComboList& list) {
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetWindowTextW(combo, Wide(list.items[static_cast<std::size_t>(list.shownAtStart)]).c_str());
+}
+
+std::int16_t ComboValue(HWND combo) {
+  // An item counts as selected only while the text part still shows it:
+  // typed text that names no item leaves nothing selected.
+  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR || TextOf(combo) != ItemText(combo, static_cast<WPARAM>(index))) return -1;
+  return static_cast<std::int16_t>(index);
+}
+
+void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text.data();  // copied by the tooltip control
+  SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+}  // namespace
+
+int DpiOf(HWND window) {
+  if (const auto dpiForWindow = win32_api::GetDpiForWindow(); dpiForWindow && window) {
+    const UINT dpi = dpiForWindow(window);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+void BecomeDpiAware() {
+  if (const auto perMonitor = win32_api::SetProcessDpiAwarenessContext()) {
+    if (perMonitor(win32_api::PerMonitorAwareV2())) return;
+  }
+  if (const auto systemWide = win32_api::SetProcessDPIAware()) systemWide();
+}
+
+Form1::Form1(Services services) : commands_(services) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  static const ATOM registered = [instance] {
+    // The tooltips, from the common controls.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"IDI_ICON1");
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a system colour stands for its brush.
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass);
+  }();
+  (void)registered;
+  // Made on the primary monitor, whose pixel density the layout starts from.
+  CreateWindowExW(kExStyle, kWindowClass, Wide(window_texts::kCaption).c_str(), kStyle, 0, 0, 100,
+                  100, nullptr, nullptr, instance, this);
+  dpi_ = DpiOf(window_);
+  MakeFonts(dpi_);
+  CreateMenus();
+  CreateControls();
+  SizeWindow();
+  SetChoices(MacroSettings{});
+}
+
+Form1::~Form1() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
+  if (controlFont_ != nullptr) DeleteObject(controlFont_);
+  if (captionFont_ != nullptr) DeleteObject(captionFont_);
+}
+
+void Form1::CreateMenus() {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  std::vector<ACCEL> keys;
+  int id = kMenuIdBase;
+  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+    const std::wstring caption = Wide(item.caption) + L"\tCtrl+" + wchar_t(item.ctrlKey);
+    AppendMenuW(file, MF_STRING, static_cast<UINT_PTR>(id), caption.c_str());
+    keys.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.ctrlKey), static_cast<WORD>(id)});
+    ++id;
+  }
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file),
+              Wide(window_texts::kFileMenu).c_str());
+  SetMenu(window_, bar);
+  // Alt with a frame's access key, taken before any control sees it.
+  for (const ControlSpec& row : Controls()) {
+    if (row.kind != ControlKind::Frame) continue;
+    const char key = AccessKeyOf(row.caption);
+    if (key == 0) continue;
+    keys.push_back({FVIRTKEY | FALT, static_cast<WORD>(key),
+                    static_cast<WORD>(kAccessKeyIdBase + row.tabOrder)});
+  }
+  keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+void Form1::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+  // The dialog keys walk the controls in the order their windows are made:
+  // those that take the focus first, in the keyboard order of the table
+  // (the system passes over a disabled one), then frames and labels.
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& row : Controls()) order.push_back(&row);
+  const auto holdsNoChoice = [](const ControlSpec* row) {
+    return row->kind == ControlKind::Frame || row->kind == ControlKind::Label;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&holdsNoChoice](const ControlSpec* a, const ControlSpec* b) {
+                     if (holdsNoChoice(a) != holdsNoChoice(b)) return holdsNoChoice(b);
+                     return !holdsNoChoice(a) && a->tabOrder < b->tabOrder;
+                   });
+  for (const ControlSpec* spec : order) {
+    const ControlSpec& row = *spec;
+    const wchar_t* kind = L"BUTTON";
+    DWORD style = WS_CHILD | WS_VISIBLE | (row.enabled ? 0 : WS_DISABLED);
+    switch (row.kind) {
+      case ControlKind::Frame:
+        style |= BS_GROUPBOX | WS_CLIPSIBLINGS;  // drawn around, never over, what it holds
+        break;
+      case ControlKind::Label:
+        kind = L"STATIC";
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+      case ControlKind::CheckBox:
+        style |= BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP;
+        break;
+      case ControlKind::PushButton:
+        style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP;
+        break;
+      case ControlKind::ComboBox:
+        kind = L"COMBOBOX";
+        style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+        break;
+    }
+    const RECT place = PlaceOf(row, dpi_);
+    HWND window = CreateWindowExW(
+        0, kind, Wide(row.caption).c_str(), style, place.left, place.top, place.right - place.left,
+        place.bottom - place.top, window_,
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a child window takes its id as a menu.
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + row.tabOrder)), instance,
+        nullptr);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+    if (row.combo != nullptr) {
+      for (std::string_view item : row.combo->items) {
+        SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      }
+      FitComboBox(window, row);
+    }
+    controls_.push_back({&row, window});
+  }
+  line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0,
+                           TwipsToPixelsAt(window_texts::kLine1Length, dpi_), 1, window_, nullptr,
+                           instance, nullptr);
+}
+
+void Form1::AddTooltips() {
+  for (const Control& c : controls_) {
+    if (c.row->tooltip.empty()) continue;
+    std::wstring tip = Wide(c.row->tooltip);
+    AddTooltip(tooltips_, window_, c.window, tip);
+    // The text part of a combo box is a window of its own.
+    if (HWND edit = c.row->combo ? GetWindow(c.window, GW_CHILD) : nullptr) {
+      AddTooltip(tooltips_, window_, edit, tip);
+    }
+  }
+}
+
+RECT Form1::PlaceOf(const ControlSpec& row, int dpi) {
+  // Each number of the design on its own, a frame's from the window and
+  // what it holds from the frame.
+  const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
+  int left = px(row.place.left);
+  int top = px(row.place.top);
+  for (const ControlSpec& frame : Controls()) {
+    if (!row.container.empty() && frame.name == row.container) {
+      left += px(frame.place.left);
+      top += px(frame.place.top);
+    }
+  }
+  return {left, top, left + px(row.place.width), top + px(row.place.height)};
+}
+
+HFONT Form1::FontOf(const ControlSpec& row) const {
+  return row.kind == ControlKind::Frame || row.kind == ControlKind::Label ? captionFont_
+                                                                          : controlFont_;
+}
+
+void Form1::MakeFonts(int dpi) {
+  if (controlFont_ != nullptr) DeleteObject(controlFont_);
+  if (captionFont_ != nullptr) DeleteObject(captionFont_);
+  controlFont_ = MakeFont(window_texts::kControlPoints, false, dpi);
+  captionFont_ = MakeFont(window_texts::kCaptionPoints, true, dpi);
+}
+
+void Form1::FitComboBox(HWND combo, const ControlSpec& row) const {
+  // A combo box is as high as its text part and frame; its list drops
+  // below it with room for every item. The system sets the height of the
+  // text part and adds its frame to it as it sees fit: corrected by what
+  // it made, until it fits. (What it answers for the height of the text
+  // part need not be what it was given.)
+  const RECT place = PlaceOf(row, dpi_);
+  const int height = static_cast<int>(place.bottom - place.top);
+  const auto item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  const int list = item * static_cast<int>(row.combo->size()) + 2;
+  SetWindowPos(combo, nullptr, place.left, place.top, place.right - place.left, height + list,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RECT closed{};
+    GetWindowRect(combo, &closed);
+    const int missing = height - static_cast<int>(closed.bottom - closed.top);
+    if (missing == 0) break;
+    field = std::max(1, field + missing);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+void Form1::Layout(int dpi) {
+  // Moved to a monitor of another density: every control anew.
+  dpi_ = dpi;
+  MakeFonts(dpi);
+  for (const Control& c : controls_) {
+    SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(*c.row)), FALSE);
+    const RECT place = PlaceOf(*c.row, dpi);
+    SetWindowPos(c.window, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.row->combo != nullptr) FitComboBox(c.window, *c.row);
+  }
+  SetWindowPos(line1_, nullptr, 0, 0, TwipsToPixelsAt(window_texts::kLine1Length, dpi), 1,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeWindow();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Form1::SizeWindow() {
+  const int dpi = dpi_;
+  const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
+  // The outer size that gives the client area of the design, whatever the
+  // frame and the menu bar take; then corrected by what the system made.
+  const int clientWidth = px(kClientWidthTwips);
+  const int clientHeight = px(kClientHeightTwips);
+  RECT outer{0, 0, clientWidth, clientHeight};
+  if (const auto adjustForDpi = win32_api::AdjustWindowRectExForDpi()) {
+    adjustForDpi(&outer, kStyle, TRUE, kExStyle, static_cast<UINT>(dpi));
+  } else {
+    AdjustWindowRectEx(&outer, kStyle, TRUE, kExStyle);
+  }
+  int outerWidth = static_cast<int>(outer.right - outer.left);
+  int outerHeight = static_cast<int>(outer.bottom - outer.top);
+  constexpr UINT kSize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(window_, nullptr, 0, 0, outerWidth, outerHeight, kSize);
+  RECT client{};
+  GetClientRect(window_, &client);
+  if (client.right != clientWidth || client.bottom != clientHeight) {
+    outerWidth += clientWidth - static_cast<int>(client.right);
+    outerHeight += clientHeight - static_cast<int>(client.bottom);
+    SetWindowPos(window_, nullptr, 0, 0, outerWidth, outerHeight, kSize);
+  }
+}
+
+bool Form1::Load() {
+  // Centred from the outer size of the window, frame and menu bar included,
+  // on the whole of the primary screen, in twips and single precision.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  const float twipsPerPixel = 1440.0f / static_cast<float>(dpi_);
+  const auto twips = [twipsPerPixel](LONG pixels) {
+    return static_cast<float>(pixels) * twipsPerPixel;
+  };
+  const WindowPlace place =
+      CentreOnScreen(twips(monitor.rcMonitor.right - monitor.rcMonitor.left),
+                     twips(monitor.rcMonitor.bottom - monitor.rcMonitor.top),
+                     twips(outer.right - outer.left), twips(outer.bottom - outer.top));
+  const auto pixels = [twipsPerPixel](float value) {
+    return static_cast<int>(std::lround(value / twipsPerPixel));
+  };
+  SetWindowPos(window_, nullptr, monitor.rcMonitor.left + pixels(place.left),
+               monitor.rcMonitor.top + pixels(place.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return commands_.OpenWorkFile();
+}
+
+int Form1::Run() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  // Once the window is there, as the first event: the tooltips take about
+  // as long to set up as the window to show.
+  PostMessageW(window_, kAddTooltipsMessage, 0, 0);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The menu's keys first, also in a combo box's text; then the dialog
+    // keys: Tab, Shift+Tab, Space.
+    if (window_ != nullptr && TranslateAcceleratorW(window_, keys_, &message)) continue;
+    if (window_ != nullptr && IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 1;
+}
+
+MacroSettings Form1::Choices() const {
+  MacroSettings choices;
+  for (const Control& c : controls_) {
+    if (c.row->member == nullptr) continue;
+    if (c.row->combo != nullptr) {
+      choices.*c.row->member = ComboValue(c.window);
+    } else {
+      choices.*c.row->member = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    }
+  }
+  return choices;
+}
+
+void Form1::SetChoices(const MacroSettings& choices) {
+  for (const Control& c : controls_) {
+    if (c.row->member == nullptr) continue;
+    const std::int16_t value = choices.*c.row->member;
+    if (c.row->combo != nullptr) {
+      if (value >= 0 && static_cast<std::size_t>(value) < c.row->combo->size()) {
+        SendMessageW(c.window, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+      } else {
+        ShowStartText(c.window, *c.row->combo);
+      }
+    } else {
+      SendMessageW(c.window, BM_SETCHECK, IsChecked(value) ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+}
+
+HWND Form1::control(std::string_view name) const {
+  for (const Control& c : controls_) {
+    if (c.row->name == name) return c.window;
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<Form1*>(PointerOf<CREATESTRUCTW>(lParam)->lpCreateParams);
+    form->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = PointerOf<Form1>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    form->window_ = nullptr;
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return form->Handle(message, wParam, lParam);
+}
+
+LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = window_;
+  switch (message) {
+    case WM_COMMAND:
+      // From the menu or its keys; the controls' own notifications are not
+      // commands.
+      if (lParam == 0) Command(LOWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      commands_.FormUnload();
+      return 0;
+    case kAddTooltipsMessage:
+      AddTooltips();
+      return 0;
+    case WM_ACTIVATE:
+      // The focus leaves with the window and comes back to the same control.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) lastFocus_ = focus;
+      } else {
+        HWND focus = lastFocus_ != nullptr && IsWindow(lastFocus_)
+                         ? lastFocus_
+                         : GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus != nullptr) SetFocus(focus);
+      }
+      return 0;
+    case kDpiChangedMessage: {
+      // Moved onto a monitor of another density: laid out anew for it, at
+      // the place the system suggests.
+      const RECT* suggested = PointerOf<const RECT>(lParam);
+      Layout(HIWORD(wParam));
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void Form1::Command(int id) {
+  const std::span<const window_texts::MenuCommand> menu = window_texts::kMenuCommands;
+  if (id >= kMenuIdBase && id < kMenuIdBase + static_cast<int>(menu.size())) {
+    RunMenuCommand(commands_, menu[static_cast<std::size_t>(id - kMenuIdBase)].name, Choices());
+    return;
+  }
+  for (const Control& frame : controls_) {
+    if (frame.row->kind != ControlKind::Frame || id != kAccessKeyIdBase + frame.row->tabOrder) {
+      continue;
+    }
+    if (const ControlSpec* target = FocusTargetOf(*frame.row)) SetFocus(control(target->name));
+  }
+}

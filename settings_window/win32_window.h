@@ -1,0 +1,95 @@
+// The main window on Windows, made of the system's own controls through the
+// plain Win32 API: every control of the table in Controls(), at its place at
+// the monitor's pixel density, the File menu with its three commands and
+// their Ctrl keys, the frames' access keys, and the placement at load. Like
+// the Qt window of form1.h it only maps its controls to MacroSettings; the
+// commands do the rest.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string_view>
+#include <vector>
+
+#include "output_files/commands.h"
+#include "settings_window/control_table.h"
+
+class Form1 {
+ public:
+  /// Makes the window, hidden, with every control at its initial value.
+  explicit Form1(Services services);
+  ~Form1();
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
+
+  /// The Load event, before the window is first shown: centres the window on
+  /// the screen, then opens the work file. False when that failed; the
+  /// failure has then been shown and the program ended.
+  bool Load();
+
+  /// Shows the window and handles its events until the program ends; the
+  /// program's exit status.
+  int Run();
+
+  /// The choices as the controls hold them now.
+  MacroSettings Choices() const;
+
+  /// Sets every control to its member of `choices`: a box is checked at 1
+  /// and clear otherwise; a combo box at an index of its list shows that
+  /// item, at any other value the text it shows at start, with no item
+  /// selected.
+  void SetChoices(const MacroSettings& choices);
+
+  HWND handle() const { return window_; }
+
+  /// The window of the control named `name` in the control table, or null.
+  HWND control(std::string_view name) const;
+
+ private:
+  struct Control {
+    const ControlSpec* row;
+    HWND window;
+  };
+
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateMenus();
+  /// Every control at its place at the window's pixel density.
+  void CreateControls();
+  /// Each control's tooltip, the text part of a combo box's too.
+  void AddTooltips();
+  /// Where `row` goes in the client area at `dpi` pixels per inch.
+  static RECT PlaceOf(const ControlSpec& row, int dpi);
+  HFONT FontOf(const ControlSpec& row) const;
+  void MakeFonts(int dpi);
+  void FitComboBox(HWND combo, const ControlSpec& row) const;
+  /// The outer size that gives the client area of the design.
+  void SizeWindow();
+  /// Places every control and sizes the window anew for `dpi`.
+  void Layout(int dpi);
+  void Command(int id);
+
+  MacroCommands commands_;
+  HWND window_ = nullptr;
+  HWND line1_ = nullptr;
+  HWND tooltips_ = nullptr;
+  HACCEL keys_ = nullptr;
+  HFONT controlFont_ = nullptr;
+  HFONT captionFont_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  int dpi_ = 96;
+  std::vector<Control> controls_;
+};
+
+/// The pixel density of `window`'s monitor where the system tells it per
+/// monitor (Windows 10 and later), the system's otherwise.
+int DpiOf(HWND window);
+
+/// Makes the process aware of each monitor's pixel density where the system
+/// allows (Windows 10), of the system's otherwise (Vista and later); the
+/// manifest asks the same, this covers a start without it.
+void BecomeDpiAware();
