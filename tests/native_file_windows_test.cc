@@ -99,22 +99,26 @@ class NewerFunctionsHidden {
   NewerFunctionsHidden& operator=(const NewerFunctionsHidden&) = delete;
 };
 
-TEST(WindowsFallbacks, TheFileBesideTakesTheHiddenAttributeOfTheDestination) {
+TEST(WindowsFallbacks, TheNewFileTakesTheHiddenAttributeOfTheFileItReplaces) {
   for (const SystemCase& system : kSystems) {
     TempFolder folder;
-    const std::string destination = folder.File("hidden.bas");
-    WriteFileBytes(destination, "old");
-    ASSERT_TRUE(SetFileAttributesW(Utf8Path(destination).wstring().c_str(),
+    WriteFileBytes(folder.File("hidden.bas"), "old");
+    ASSERT_TRUE(SetFileAttributesW(Utf8Path(folder.File("hidden.bas")).wstring().c_str(),
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-    std::string beside;
-    std::FILE* file = native_file::CreateBeside(destination, beside);
-    ASSERT_NE(file, nullptr) << system.name;
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened()) << native_file::LastErrorText();
+    const native_file::HeldFile model(held, "hidden.bas");
+    ASSERT_TRUE(model.opened()) << native_file::LastErrorText();
+    native_file::NewFile file(held);
+    ASSERT_TRUE(file.created()) << system.name << ": " << native_file::LastErrorText();
     {
       const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
-      native_file::CopyPermissions(destination, file);
+      file.TakePermissionsOf(model);
     }
-    std::fclose(file);
-    const DWORD attributes = GetFileAttributesW(Utf8Path(beside).wstring().c_str());
+    ASSERT_TRUE(file.Sync()) << system.name;
+    ASSERT_EQ(file.PlaceNew("beside.bas"), native_file::PlaceResult::Placed) << system.name;
+    const DWORD attributes =
+        GetFileAttributesW(Utf8Path(folder.File("beside.bas")).wstring().c_str());
     EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << system.name;
     EXPECT_NE(attributes & FILE_ATTRIBUTE_SYSTEM, 0u) << system.name;
     EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u) << system.name;
