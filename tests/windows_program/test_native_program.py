@@ -350,8 +350,7 @@ def test_the_questions_buttons_and_default(wine_program, wine):
     assert run.wait() == 0, run.output
 
 
-# ---- The installer as a 32-bit, DPI-aware program, over the Qt version and ----
-# ---- while Tarnwick runs -------------------------------------------------------
+# ---- The installer: 32-bit, DPI-aware, over the Qt version, not while it runs -
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 # What the Qt version of Tarnwick put beside its program.
