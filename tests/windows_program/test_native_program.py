@@ -8,16 +8,19 @@ expected_window_144dpi.txt beside it; the imports with native_imports.txt
 beside this file.
 """
 
+import dataclasses
 import math
 import os
 import shutil
 import struct
 import subprocess
 import tempfile
-import unittest
 import zipfile
 
+import pytest
+
 import wine_harness as wh
+from harness import assert_same_bytes, golden
 
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
@@ -92,47 +95,54 @@ class PortableExecutable:
             entry += 20
 
 
-class ShippedFileTest(unittest.TestCase):
-    """tarnwick.exe of the zip, read as Windows' loader reads it."""
+# ---- tarnwick.exe of the zip, read as Windows' loader reads it ----------------
 
-    @classmethod
-    def setUpClass(cls):
-        cls.exe = PortableExecutable(program_bytes())
+@pytest.fixture(scope="module")
+def exe():
+    return PortableExecutable(program_bytes())
 
-    def test_a_32_bit_gui_program_for_xp_without_time_stamp(self):
-        self.assertEqual(self.exe.machine, 0x14C)  # i386
-        self.assertEqual(self.exe.magic, 0x10B)  # PE32
-        self.assertEqual(self.exe.subsystem, 2)  # Windows GUI: no console
-        self.assertEqual((self.exe.subsystem_major, self.exe.subsystem_minor), (5, 1))
-        self.assertEqual((self.exe.os_major, self.exe.os_minor), (5, 1))
-        self.assertEqual(self.exe.timestamp, 0)
 
-    def test_its_manifest(self):
-        for text in (b'processorArchitecture="x86"', b'level="asInvoker"',
-                     b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
-                     b">true/pm<", b">PerMonitorV2<",
-                     b"{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
-                     b"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
-                     b"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
-                     b"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
-                     b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):  # 10 and 11
-            self.assertIn(text, self.exe.data)
+def test_a_32_bit_gui_program_for_xp_without_time_stamp(exe):
+    assert exe.machine == 0x14C  # i386
+    assert exe.magic == 0x10B  # PE32
+    assert exe.subsystem == 2  # Windows GUI: no console
+    assert (exe.subsystem_major, exe.subsystem_minor) == (5, 1)
+    assert (exe.os_major, exe.os_minor) == (5, 1)
+    assert exe.timestamp == 0
 
-    def test_imports_only_what_the_list_says_windows_xp_has(self):
-        listed = {}
-        with open(os.path.join(HERE, "native_imports.txt"), encoding="utf-8") as f:
-            for number, line in enumerate(f, start=1):
-                line = line.split("#", 1)[0].strip()
-                if not line:
-                    continue
-                dll, function, oldest = line.split(None, 2)
-                self.assertIn(oldest, WINDOWS_VERSIONS, "line %d" % number)
-                listed[(dll.lower(), function)] = oldest
-        found = self.exe.imports()
-        self.assertEqual(sorted(found - set(listed)), [],
-                         "imported but not in native_imports.txt")
-        self.assertEqual(sorted(set(listed) - found), [],
-                         "in native_imports.txt but not imported")
+
+def test_its_manifest(exe):
+    for text in (b'processorArchitecture="x86"', b'level="asInvoker"',
+                 b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                 b">true/pm<", b">PerMonitorV2<",
+                 b"{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+                 b"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+                 b"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+                 b"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+                 b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):  # 10 and 11
+        assert text in exe.data, "the manifest lacks %s" % text.decode()
+
+
+def test_imports_only_what_the_list_says_windows_xp_has(exe):
+    listed = {}
+    with open(os.path.join(HERE, "native_imports.txt"), encoding="utf-8") as f:
+        for number, line in enumerate(f, start=1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            dll, function, oldest = line.split(None, 2)
+            assert oldest in WINDOWS_VERSIONS, "line %d: %r" % (number, oldest)
+            listed[(dll.lower(), function)] = oldest
+    found = exe.imports()
+    assert sorted(found - set(listed)) == [], "imported but not in native_imports.txt"
+    assert sorted(set(listed) - found) == [], "in native_imports.txt but not imported"
+
+
+# ---- The window at one pixel density, read from its child windows -------------
+
+# The columns of the design's transcriptions.
+FIELDS = ("name", "kind", "container", "caption", "tooltip", "enabled", "start", "list",
+          "rectangle", "order")
 
 
 def read_expected(name):
@@ -145,53 +155,38 @@ def read_expected(name):
     return rows
 
 
-@unittest.skipUnless(PROBE, "no window probe given")
-class NativeWindowTest(unittest.TestCase):
-    """The window at one pixel density, read from its child windows."""
+@dataclasses.dataclass(frozen=True)
+class Density:
+    """A pixel density and what the window is at it."""
 
-    dpi = 96
-    expected_file = "expected_window.txt"
-    # 5628 x 5460 twips, and the rule of 5640 twips, at 96 dpi.
-    client = "375 364"
-    line1 = "0 0 376 1"
-    program = None  # the zip's
+    dpi: int
+    expected_file: str
+    client: str
+    line1: str
 
-    @classmethod
-    def setUpClass(cls):
-        cls.server = wh.harness.XServer()
-        cls.unzipped = tempfile.mkdtemp(prefix="tarnwick-native-")
-        try:
-            with zipfile.ZipFile(ZIP) as archive:
-                archive.extractall(cls.unzipped)
-            cls.wine = wh.Wine(cls.server, persistent=False)
-            status, _, errors = cls.wine.call(
-                "wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
-                "REG_DWORD", "/d", str(cls.dpi), "/f")
-            if status != 0:
-                raise RuntimeError("cannot set the pixel density: " + errors)
-            cls.wine.wait_idle()
-            program = os.path.join(cls.unzipped, "Tarnwick", "tarnwick.exe")
-            if cls.program:
-                shutil.copyfile(cls.program, program)
-            probe = subprocess.run(["wine", PROBE, wh.windows_path(program)],
-                                   env=cls.wine.env(), capture_output=True, timeout=120,
-                                   stdin=subprocess.DEVNULL)
-            cls.status = probe.returncode
-            cls.output = probe.stdout.decode("utf-8", errors="replace")
-            cls.errors = probe.stderr.decode("utf-8", errors="replace")
-        except BaseException:
-            cls.tearDownClass()
-            raise
 
-    @classmethod
-    def tearDownClass(cls):
-        if hasattr(cls, "wine"):
-            cls.wine.stop()
-        cls.server.stop()
-        shutil.rmtree(cls.unzipped, ignore_errors=True)
+# 5628 x 5460 twips, and the rule of 5640 twips, at 96 dpi; at 144 dpi
+# round(twips * 144 / 1440): 5628 -> 562.8, 5460 -> 546, 5640 -> 564.
+DENSITIES = [Density(96, "expected_window.txt", "375 364", "0 0 376 1"),
+             Density(144, "expected_window_144dpi.txt", "563 546", "0 0 564 1")]
+# The zip's program, and the one built as on XP: the window through the
+# fallbacks of a system without the functions of Windows 10 (the monitor's
+# density, the frame at a density).
+PROGRAMS = ["shipped", "as_on_xp"]
 
-    def probed(self):
-        self.assertEqual(self.status, 0, self.errors)
+
+@dataclasses.dataclass(frozen=True)
+class ProbedWindow:
+    """What the probe read of the window at one density."""
+
+    density: Density
+    status: int
+    output: str
+    errors: str
+
+    def read(self):
+        """The controls by id and the other lines by their first field."""
+        assert self.status == 0, self.errors
         controls, other = {}, {}
         for line in self.output.splitlines():
             fields = [field.strip() for field in line.split(" | ")]
@@ -201,168 +196,161 @@ class NativeWindowTest(unittest.TestCase):
                 other[fields[0]] = fields[1:]
         return controls, other
 
-    def test_every_control_as_designed(self):
-        # Each control's id is 100 plus its place in the keyboard order.
-        controls, _ = self.probed()
-        expected = read_expected(self.expected_file)
-        by_name = {row[0]: row for row in expected}
-        found = []
-        for row in expected:
-            probed = controls.get(100 + int(row[9]))
-            if probed is None:
-                found.append(" | ".join(row[:1] + ["missing"]))
-                continue
-            kind, caption, tooltip, enabled, start, items, rect = probed
-            left, top, width, height = (int(n) for n in rect.split())
-            if row[2] != "window":
-                frame = controls[100 + int(by_name[row[2]][9])]
-                frame_left, frame_top = (int(n) for n in frame[6].split()[:2])
-                left, top = left - frame_left, top - frame_top
-            found.append(" | ".join([row[0], kind, row[2], caption, tooltip, enabled, start,
-                                     items, "%d %d %d %d" % (left, top, width, height),
-                                     row[9]]))
-        for number, (want, got) in enumerate(zip([" | ".join(r) for r in expected], found),
-                                             start=1):
-            self.assertEqual(got, want, "control %d of %s differs" % (number, self.expected_file))
-        self.assertEqual(len(controls), len(expected), "controls: %s" % sorted(controls))
 
-    def test_client_area_and_rule(self):
-        _, other = self.probed()
-        self.assertEqual(other.get("client"), [self.client])
-        self.assertEqual(other.get("line"), [self.line1])
-
-    def test_placed_in_the_middle_of_the_screen(self):
-        # Left = (screen width - window width) / 2 in twips, the outer size of
-        # the window, frame and menu bar included; to pixels, halves away
-        # from zero. (A single float holds these sums exactly.)
-        _, other = self.probed()
-        left, top, width, height = (int(n) for n in other["outer"][0].split())
-        screen_width, screen_height = (int(n) for n in other["screen"][0].split())
-        self.assertEqual((left, top), (math.floor((screen_width - width) / 2 + 0.5),
-                                       math.floor((screen_height - height) / 2 + 0.5)))
-
-    def test_tab_walks_the_keyboard_order_past_disabled_boxes(self):
-        _, other = self.probed()
-        expected = read_expected(self.expected_file)
-        takes_focus = sorted(int(row[9]) for row in expected
-                             if row[1] not in ("frame", "label") and row[5] == "enabled")
-        self.assertEqual(other.get("tab"), [" ".join(str(100 + n) for n in takes_focus)])
+@pytest.fixture(scope="module",
+                params=[(density, program) for program in PROGRAMS for density in DENSITIES],
+                ids=lambda param: "%ddpi-%s" % (param[0].dpi, param[1]))
+def window(request, server, package):
+    """The window of one program, probed in a new prefix set to one density."""
+    density, which = request.param
+    if not PROBE:
+        pytest.skip("no window probe given")
+    if which == "as_on_xp" and not AS_ON_XP:
+        pytest.skip("no program built as on XP")
+    folder = wh.ProgramFolder(package, "tarnwick-native-")
+    request.addfinalizer(folder.remove)
+    if which == "as_on_xp":
+        shutil.copyfile(AS_ON_XP, folder.program)
+    wine = wh.Wine(server, persistent=False)
+    request.addfinalizer(wine.stop)
+    status, _, errors = wine.call("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                                  "LogPixels", "/t", "REG_DWORD", "/d", str(density.dpi), "/f")
+    if status != 0:
+        raise RuntimeError("cannot set the pixel density: " + errors)
+    wine.wait_idle()
+    probe = subprocess.run(["wine", PROBE, wh.windows_path(folder.program)], env=wine.env(),
+                           capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+    return ProbedWindow(density, probe.returncode,
+                        probe.stdout.decode("utf-8", errors="replace"),
+                        probe.stderr.decode("utf-8", errors="replace"))
 
 
-class NativeWindowAt144DpiTest(NativeWindowTest):
-    dpi = 144
-    expected_file = "expected_window_144dpi.txt"
-    # round(twips * 144 / 1440): 5628 -> 562.8, 5460 -> 546, 5640 -> 564.
-    client = "563 546"
-    line1 = "0 0 564 1"
+def test_every_control_as_designed(window):
+    # Each control's id is 100 plus its place in the keyboard order.
+    controls, _ = window.read()
+    name = window.density.expected_file
+    expected = read_expected(name)
+    by_name = {row[0]: row for row in expected}
+    for number, row in enumerate(expected, start=1):
+        probed = controls.get(100 + int(row[9]))
+        assert probed is not None, "control %d of %s, %s: missing" % (number, name, row[0])
+        kind, caption, tooltip, enabled, start, items, rect = probed
+        left, top, width, height = (int(n) for n in rect.split())
+        if row[2] != "window":
+            frame = controls[100 + int(by_name[row[2]][9])]
+            frame_left, frame_top = (int(n) for n in frame[6].split()[:2])
+            left, top = left - frame_left, top - frame_top
+        found = [row[0], kind, row[2], caption, tooltip, enabled, start, items,
+                 "%d %d %d %d" % (left, top, width, height), row[9]]
+        for field, want, got in zip(FIELDS, row, found):
+            assert got == want, "control %d of %s, %s: %s is %s, designed %s" % (
+                number, name, row[0], field, got, want)
+        assert len(found) == len(row), "control %d of %s, %s: %d fields, designed %d" % (
+            number, name, row[0], len(found), len(row))
+    assert len(controls) == len(expected), "controls: %s" % sorted(controls)
 
 
-@unittest.skipUnless(PROBE and AS_ON_XP, "no program built as on XP")
-class NativeWindowAsOnXpTest(NativeWindowTest):
-    """The window through the fallbacks of a system without the functions of
-    Windows 10 (the monitor's density, the frame at a density)."""
-    program = AS_ON_XP
+def test_client_area_and_rule(window):
+    _, other = window.read()
+    assert other.get("client") == [window.density.client]
+    assert other.get("line") == [window.density.line1]
 
 
-@unittest.skipUnless(PROBE and AS_ON_XP, "no program built as on XP")
-class NativeWindowAsOnXpAt144DpiTest(NativeWindowAt144DpiTest):
-    program = AS_ON_XP
+def test_placed_in_the_middle_of_the_screen(window):
+    # Left = (screen width - window width) / 2 in twips, the outer size of
+    # the window, frame and menu bar included; to pixels, halves away
+    # from zero. (A single float holds these sums exactly.)
+    _, other = window.read()
+    left, top, width, height = (int(n) for n in other["outer"][0].split())
+    screen_width, screen_height = (int(n) for n in other["screen"][0].split())
+    assert (left, top) == (math.floor((screen_width - width) / 2 + 0.5),
+                           math.floor((screen_height - height) / 2 + 0.5))
 
 
-def written_to(path):
-    return "Macro has been written to " + wh.windows_path(path)
+def test_tab_walks_the_keyboard_order_past_disabled_boxes(window):
+    _, other = window.read()
+    expected = read_expected(window.density.expected_file)
+    takes_focus = sorted(int(row[9]) for row in expected
+                         if row[1] not in ("frame", "label") and row[5] == "enabled")
+    assert other.get("tab") == [" ".join(str(100 + n) for n in takes_focus)]
 
 
-class KeyboardTest(unittest.TestCase):
-    """Keys a person presses in the native window, in its own message loop."""
+# ---- Keys a person presses in the native window, in its own message loop ------
 
-    @classmethod
-    def setUpClass(cls):
-        cls.unzipped = tempfile.mkdtemp(prefix="tarnwick-keys-")
-        with zipfile.ZipFile(ZIP) as archive:
-            archive.extractall(cls.unzipped)
-        cls.server = wh.harness.XServer()
-        try:
-            cls.wine = wh.Wine(cls.server)
-        except BaseException:
-            cls.server.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.stop()
-        cls.server.stop()
-        shutil.rmtree(cls.unzipped, ignore_errors=True)
-
-    def start(self):
-        folder = wh.ProgramFolder(os.path.join(self.unzipped, "Tarnwick"))
-        self.addCleanup(folder.remove)
-        run = wh.Run(self.wine, folder.program)
-        self.addCleanup(run.kill)
-        run.wait_for_window()
-        return folder, run
-
-    def test_an_access_key_and_text_that_names_no_item(self):
-        folder, run = self.start()
-        run.key("alt+v", "space")  # to "Apply to views:", which Space checks
-        run.click_twips(4080 + 400, 4740 + 144)  # the text of cboHilight
-        run.key("ctrl+a")
-        run.type("Purple")
-        run.key("ctrl+w")
-        self.assertEqual(run.read_message(), written_to(folder.file("MySettings.bas")))
-        run.key("Return")
-        self.assertEqual(run.wait(), 0, run.output)
-        # The highlight colour as at start: the typed text counts as no choice.
-        self.assertEqual(folder.read("MySettings.bas"), wh.harness.golden("initial_apply_views.bas"))
-
-    def test_the_menu_keys_come_first_inside_a_combo_boxs_text(self):
-        folder, run = self.start()
-        run.click_twips(1380 + 400, 4740 + 144)  # the text of cboFenceMode
-        run.key("ctrl+a")
-        run.key("ctrl+s")  # the Save dialog, not a selection saved
-        dialog = run.save_dialog()
-        run.key("Escape")
-        self.server.wait_gone(dialog)
-        run.focus(run.window)
-        run.key("ctrl+x")  # Exit No Save, not a cut
-        self.assertEqual(run.read_message(), "Macro has not been written!")
-        run.key("Return")
-        self.assertEqual(run.wait(), 0, run.output)
-        self.assertEqual(folder.read("MySettings.dat"), b"")
+def test_an_access_key_and_text_that_names_no_item(wine_program):
+    program = wine_program
+    folder = program.new_folder("tarnwick-keys-")
+    run = program.start(folder)
+    run.wait_for_window()
+    run.key("alt+v", "space")  # to "Apply to views:", which Space checks
+    run.click_twips(4080 + 400, 4740 + 144)  # the text of cboHilight
+    run.key("ctrl+a")
+    run.type("Purple")
+    run.key("ctrl+w")
+    assert run.read_message() == program.written_to(folder.file("MySettings.bas"))
+    run.key("Return")
+    assert run.wait() == 0, run.output
+    # The highlight colour as at start: the typed text counts as no choice.
+    assert_same_bytes(golden("initial_apply_views.bas"), folder.read("MySettings.bas"))
 
 
-    def message_box(self):
-        """The buttons, the default button and the text of the "Tarnwick"
-        box, read from its own windows."""
-        self.server.find_window("Tarnwick", timeout=wh.TIMEOUT)
-        with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", PROBE, "--message", "Tarnwick"], env=self.wine.env(),
-                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                           timeout=wh.TIMEOUT, check=True)
-            out.seek(0)
-            answer = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
-        fields = dict(line.split("=", 1) for line in answer.split("\n", 2)[:2])
-        return fields["buttons"], fields["default"], answer.split("text=", 1)[1]
+def test_the_menu_keys_come_first_inside_a_combo_boxs_text(wine_program):
+    program = wine_program
+    folder = program.new_folder("tarnwick-keys-")
+    run = program.start(folder)
+    run.wait_for_window()
+    run.click_twips(1380 + 400, 4740 + 144)  # the text of cboFenceMode
+    run.key("ctrl+a")
+    run.key("ctrl+s")  # the Save dialog, not a selection saved
+    dialog = run.save_dialog()
+    run.key("Escape")
+    program.server.wait_gone(dialog)
+    run.focus(run.window)
+    run.key("ctrl+x")  # Exit No Save, not a cut
+    assert run.read_message() == "Macro has not been written!"
+    run.key("Return")
+    assert run.wait() == 0, run.output
+    assert folder.read("MySettings.dat") == b""
 
-    @unittest.skipUnless(PROBE, "no window probe given")
-    def test_the_questions_buttons_and_default(self):
-        folder, run = self.start()
-        target = folder.file("old.bas")
-        with open(target, "wb") as f:
-            f.write(b"old")
-        run.key("ctrl+s")
-        run.save_dialog()
-        run.key("ctrl+a")
-        run.type(wh.windows_path(target))
-        run.key("Return")
-        self.assertEqual(self.message_box(), ("Yes No", "Yes", "Replace existing file?"))
-        run.key("n")
-        run.focus(run.window)
-        run.key("ctrl+x")
-        self.assertEqual(self.message_box(), ("OK", "OK", "Macro has not been written!"))
-        run.key("Return")
-        self.assertEqual(run.wait(), 0, run.output)
 
+def message_box(server, wine):
+    """The buttons, the default button and the text of the "Tarnwick" box,
+    read from its own windows."""
+    server.find_window("Tarnwick", timeout=wh.TIMEOUT)
+    with tempfile.TemporaryFile() as out:
+        subprocess.run(["wine", PROBE, "--message", "Tarnwick"], env=wine.env(),
+                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                       timeout=wh.TIMEOUT, check=True)
+        out.seek(0)
+        answer = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+    fields = dict(line.split("=", 1) for line in answer.split("\n", 2)[:2])
+    return fields["buttons"], fields["default"], answer.split("text=", 1)[1]
+
+
+@pytest.mark.skipif(not PROBE, reason="no window probe given")
+def test_the_questions_buttons_and_default(wine_program, wine):
+    program = wine_program
+    folder = program.new_folder("tarnwick-keys-")
+    run = program.start(folder)
+    run.wait_for_window()
+    target = folder.file("old.bas")
+    with open(target, "wb") as f:
+        f.write(b"old")
+    run.key("ctrl+s")
+    run.save_dialog()
+    run.key("ctrl+a")
+    run.type(wh.windows_path(target))
+    run.key("Return")
+    assert message_box(program.server, wine) == ("Yes No", "Yes", "Replace existing file?")
+    run.key("n")
+    run.focus(run.window)
+    run.key("ctrl+x")
+    assert message_box(program.server, wine) == ("OK", "OK", "Macro has not been written!")
+    run.key("Return")
+    assert run.wait() == 0, run.output
+
+
+# ---- The installer: 32-bit, DPI-aware, over the Qt version, not while it runs -
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 # What the Qt version of Tarnwick put beside its program.
@@ -372,90 +360,71 @@ QT_VERSION_FILES = ["Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libstdc++-6.
                     "licenses/SOURCES.txt"]
 
 
-@unittest.skipUnless(SETUP, "no installer given")
-class InstallerTest(unittest.TestCase):
-    """The installer as a 32-bit, DPI-aware program, over the Qt version and
-    while Tarnwick runs."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = wh.harness.XServer()
-        try:
-            cls.wine = wh.Wine(cls.server)
-        except BaseException:
-            cls.server.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.stop()
-        cls.server.stop()
-
-    def test_a_32_bit_installer_aware_of_the_pixel_density(self):
-        with open(SETUP, "rb") as f:
-            setup = PortableExecutable(f.read())
-        self.assertEqual(setup.machine, 0x14C)
-        self.assertIn(b'WindowsSettings">true</dpiAware>', setup.data)
-
-    def wine_status(self, *command):
-        """The status of a Windows program run to its end on this test's
-        display, where its windows (and so Tarnwick's) are shown."""
-        process = subprocess.run(["wine", *command], env=self.wine.env(),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, timeout=wh.TIMEOUT)
-        return process.returncode
-
-    def setup(self, *arguments):
-        return self.wine_status(SETUP, *arguments)
-
-    def test_over_the_qt_version_and_never_while_tarnwick_runs(self):
-        local = self.wine.expand("LOCALAPPDATA")
-        windows_folder = local + r"\Programs\Tarnwick"
-        folder = self.wine.linux_path(windows_folder)
-        for name in QT_VERSION_FILES + ["tarnwick.exe", "MySettings.bas"]:
-            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(b"of the Qt version" if name != "MySettings.bas" else b"the user's")
-
-        self.assertEqual(self.setup("/S"), 0)
-        self.assertEqual(sorted(os.listdir(folder)),
-                         ["LICENSE.txt", "MySettings.bas", "README.txt", "tarnwick.exe",
-                          "uninstall.exe"])
-        with open(os.path.join(folder, "MySettings.bas"), "rb") as f:
-            self.assertEqual(f.read(), b"the user's")
-        shipped = sum(os.path.getsize(os.path.join(folder, n))
-                      for n in ("LICENSE.txt", "README.txt", "tarnwick.exe"))
-        self.assertEqual(self.wine.registry_value(UNINSTALL_KEY, "EstimatedSize"),
-                         hex((shipped + 1023) // 1024))
-
-        run = wh.Run(self.wine, os.path.join(folder, "tarnwick.exe"))
-        self.addCleanup(run.kill)
-        run.wait_for_window()
-        with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
-            program = f.read()
-        # Silent, with Tarnwick open: a status that says so, and nothing changed.
-        self.assertNotEqual(self.setup("/S"), 0)
-        status = self.wine_status(os.path.join(folder, "uninstall.exe"), "/S",
-                                  "_?=" + windows_folder)
-        self.assertNotEqual(status, 0)
-        self.assertEqual(sorted(os.listdir(folder)),
-                         ["LICENSE.txt", "MySettings.bas", "MySettings.dat", "README.txt",
-                          "tarnwick.exe", "uninstall.exe"])
-        with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
-            self.assertEqual(f.read(), program)
-
-        run.focus(run.window)
-        run.key("ctrl+x")
-        self.assertEqual(run.read_message(), "Macro has not been written!")
-        run.key("Return")
-        self.assertEqual(run.wait(), 0, run.output)
-        status = self.wine_status(os.path.join(folder, "uninstall.exe"), "/S",
-                                  "_?=" + windows_folder)
-        self.assertEqual(status, 0)
-        # (Run in place, the uninstaller cannot remove itself.)
-        self.assertEqual(sorted(n for n in os.listdir(folder) if n != "uninstall.exe"),
-                         ["MySettings.bas", "MySettings.dat"])
+@pytest.fixture(scope="module")
+def setup_exe():
+    """The installer, where one is given."""
+    if not SETUP:
+        pytest.skip("no installer given")
+    return SETUP
 
 
-if __name__ == "__main__":
-    unittest.main(verbosity=2)
+def test_a_32_bit_installer_aware_of_the_pixel_density(setup_exe):
+    with open(setup_exe, "rb") as f:
+        setup = PortableExecutable(f.read())
+    assert setup.machine == 0x14C
+    assert b'WindowsSettings">true</dpiAware>' in setup.data
+
+
+def wine_status(wine, *command):
+    """The status of a Windows program run to its end on the test's display,
+    where its windows (and so Tarnwick's) are shown."""
+    process = subprocess.run(["wine", *command], env=wine.env(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             timeout=wh.TIMEOUT)
+    return process.returncode
+
+
+def test_over_the_qt_version_and_never_while_tarnwick_runs(setup_exe, wine, cleanup):
+    local = wine.expand("LOCALAPPDATA")
+    windows_folder = local + r"\Programs\Tarnwick"
+    folder = wine.linux_path(windows_folder)
+    for name in QT_VERSION_FILES + ["tarnwick.exe", "MySettings.bas"]:
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"of the Qt version" if name != "MySettings.bas" else b"the user's")
+
+    assert wine_status(wine, setup_exe, "/S") == 0
+    assert sorted(os.listdir(folder)) == ["LICENSE.txt", "MySettings.bas", "README.txt",
+                                          "tarnwick.exe", "uninstall.exe"]
+    with open(os.path.join(folder, "MySettings.bas"), "rb") as f:
+        assert f.read() == b"the user's"
+    shipped = sum(os.path.getsize(os.path.join(folder, n))
+                  for n in ("LICENSE.txt", "README.txt", "tarnwick.exe"))
+    assert wine.registry_value(UNINSTALL_KEY, "EstimatedSize") == hex((shipped + 1023) // 1024)
+
+    run = wh.Run(wine, os.path.join(folder, "tarnwick.exe"))
+    cleanup(run.kill)
+    run.wait_for_window()
+    with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
+        program = f.read()
+    # Silent, with Tarnwick open: a status that says so, and nothing changed.
+    assert wine_status(wine, setup_exe, "/S") != 0
+    status = wine_status(wine, os.path.join(folder, "uninstall.exe"), "/S",
+                         "_?=" + windows_folder)
+    assert status != 0
+    assert sorted(os.listdir(folder)) == ["LICENSE.txt", "MySettings.bas", "MySettings.dat",
+                                          "README.txt", "tarnwick.exe", "uninstall.exe"]
+    with open(os.path.join(folder, "tarnwick.exe"), "rb") as f:
+        assert f.read() == program
+
+    run.focus(run.window)
+    run.key("ctrl+x")
+    assert run.read_message() == "Macro has not been written!"
+    run.key("Return")
+    assert run.wait() == 0, run.output
+    status = wine_status(wine, os.path.join(folder, "uninstall.exe"), "/S",
+                         "_?=" + windows_folder)
+    assert status == 0
+    # (Run in place, the uninstaller cannot remove itself.)
+    assert sorted(n for n in os.listdir(folder) if n != "uninstall.exe") == ["MySettings.bas",
+                                                                             "MySettings.dat"]
