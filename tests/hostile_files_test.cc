@@ -26,6 +26,7 @@
 #include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/work_file.h"
+#include "tests/support/file_failure.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 
@@ -81,15 +82,6 @@ std::map<std::string, std::string> DescribeAll(const std::string& folder) {
     names[Utf8String(entry.path().filename())] = Describe(Utf8String(entry.path()));
   }
   return names;
-}
-
-std::string Message(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const FileError& failure) {
-    return failure.what();
-  }
-  return "no failure";
 }
 
 /// A socket bound at a path, there while the object lives.
@@ -200,7 +192,7 @@ TEST_P(WorkFileName, IsRefusedAndNothingChanges) {
   const auto before = DescribeAll(folder.path());
   const auto beforeProgram = DescribeAll(program);
   std::string message;
-  WithinSeconds([&] { message = Message([&] { WorkFile opened(work); }); });
+  WithinSeconds([&] { message = FailureOf([&] { WorkFile opened(work); }); });
   EXPECT_EQ(message, "Cannot open the work file \"" + work + "\": " + GetParam().reason);
   EXPECT_EQ(DescribeAll(folder.path()), before);
   EXPECT_EQ(DescribeAll(program), beforeProgram);
@@ -231,7 +223,7 @@ TEST_P(OwnMacroName, IsRefusedAndNothingChanges) {
   const auto before = DescribeAll(folder.path());
   const auto beforeProgram = DescribeAll(program);
   std::string message;
-  WithinSeconds([&] { message = Message([&] { DeliverMacro(work, bas); }); });
+  WithinSeconds([&] { message = FailureOf([&] { DeliverMacro(work, bas); }); });
   EXPECT_EQ(message, "Cannot write the macro to \"" + bas + "\": " + GetParam().reason);
   EXPECT_EQ(DescribeAll(folder.path()), before);
   EXPECT_EQ(DescribeAll(program), beforeProgram);  // no twin left either
@@ -266,7 +258,7 @@ TEST_P(ChosenLink, IsRefusedAndNothingChanges) {
   const auto before = DescribeAll(folder.path());
   const auto beforeProgram = DescribeAll(program);
   std::string message;
-  WithinSeconds([&] { message = Message([&] { DeliverMacro(work, destination); }); });
+  WithinSeconds([&] { message = FailureOf([&] { DeliverMacro(work, destination); }); });
   EXPECT_EQ(message, "Cannot write the macro to \"" + chosen + "\": " + GetParam().reason);
   EXPECT_EQ(DescribeAll(folder.path()), before);
   EXPECT_EQ(DescribeAll(program), beforeProgram);
@@ -337,7 +329,7 @@ TEST_P(ChangedWorkFile, DeliversNothing) {
   file.WriteLine("End Sub");
   file.Flush();
   GetParam().change(work);
-  EXPECT_EQ(Message([&] { DeliverMacro(file, bas); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(file, bas); }),
             "Cannot copy the work file \"" + work + "\": it was changed by another program");
   EXPECT_EQ(ReadFileBytes(bas), "an earlier macro\r\n");
   EXPECT_EQ(DescribeAll(folder.path()).size(), 2u) << "a twin was left";

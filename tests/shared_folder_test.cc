@@ -28,6 +28,7 @@
 #include "output_files/start_arguments.h"
 #include "output_files/work_file.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/file_failure.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 
@@ -36,25 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kMacro = "Sub Main\r\nEnd Sub\r\n";
-
-/// The failure `step` throws, or "" when it throws none.
-template <typename Step>
-std::string Failure(Step step) {
-  try {
-    step();
-  } catch (const FileError& failure) {
-    return failure.what();
-  }
-  return "";
-}
-
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Utf8Path(folder))) {
-    names.insert(Utf8String(entry.path().filename()));
-  }
-  return names;
-}
 
 class SharedFolderTest : public ::testing::Test {
  protected:
@@ -81,7 +63,7 @@ TEST_F(SharedFolderTest, AMovedProgramFolderIsSaidSoAndNothingIsDelivered) {
   const std::string moved = JoinFolderPath(folder.path(), "moved", kPathSeparator);
   fs::rename(Utf8Path(Program()), Utf8Path(moved));
   fs::create_directory(Utf8Path(Program()));  // another folder at the old path
-  EXPECT_EQ(Failure([&] { DeliverMacro(work, InProgram("MySettings.bas")); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(work, InProgram("MySettings.bas")); }),
             "Cannot copy the work file \"" + InProgram("MySettings.dat") +
                 "\": its folder was moved or removed");
   EXPECT_TRUE(NamesIn(Program()).empty());
@@ -95,7 +77,7 @@ TEST_F(SharedFolderTest, AChosenFolderMovedAfterTheChoiceIsSaidSo) {
   const std::string chosen = JoinFolderPath(chosenFolder, "new.bas", kPathSeparator);
   const Destination destination = ChosenDestination(chosen);
   fs::rename(Utf8Path(chosenFolder), Utf8Path(chosenFolder + ".old"));
-  EXPECT_EQ(Failure([&] { DeliverMacro(work, destination); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(work, destination); }),
             "Cannot write the macro to \"" + chosen + "\": its folder was moved or removed");
   EXPECT_TRUE(NamesIn(chosenFolder + ".old").empty());
   EXPECT_FALSE(fs::exists(Utf8Path(chosenFolder)));
@@ -115,7 +97,7 @@ TEST_F(SharedFolderTest, AChosenFileRemovedAndMadeAgainIsNotReplaced) {
   const Destination destination = ChosenDestination(chosen);
   fs::remove(Utf8Path(chosen));
   WriteFileBytes(chosen, "made since");
-  EXPECT_EQ(Failure([&] { DeliverMacro(work, destination); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(work, destination); }),
             "Cannot write the macro to \"" + chosen + "\": it was replaced after it was chosen");
   EXPECT_EQ(ReadFileBytes(chosen), "made since");
   EXPECT_EQ(NamesIn(Program()), (std::set<std::string>{"MySettings.dat", "chosen.bas"}));
@@ -197,7 +179,7 @@ TEST_F(SharedFolderTest, TheHeldChosenFileKeepsNobodyOut) {
   const std::wstring moved = Utf8Path(InProgram("moved.bas")).wstring();
   ASSERT_TRUE(MoveFileExW(wide.c_str(), moved.c_str(), 0)) << GetLastError();
   WriteFileBytes(chosen, "put there since");
-  EXPECT_EQ(Failure([&] { DeliverMacro(work, destination); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(work, destination); }),
             "Cannot write the macro to \"" + chosen + "\": it was replaced after it was chosen");
   EXPECT_EQ(ReadFileBytes(chosen), "put there since");
   EXPECT_EQ(ReadFileBytes(InProgram("moved.bas")), "asked about");
@@ -342,7 +324,7 @@ TEST_F(SharedFolderTest, ASecondNameMadeForTheWorkFileDeliversNothing) {
   WorkFile& work = Work();
   work.Flush();
   fs::create_hard_link(InProgram("MySettings.dat"), folder.File("second name"));
-  EXPECT_EQ(Failure([&] { DeliverMacro(work, InProgram("MySettings.bas")); }),
+  EXPECT_EQ(FailureOf([&] { DeliverMacro(work, InProgram("MySettings.bas")); }),
             "Cannot copy the work file \"" + InProgram("MySettings.dat") +
                 "\": it was changed by another program");
   EXPECT_FALSE(fs::exists(InProgram("MySettings.bas")));
