@@ -78,13 +78,30 @@ std::vector<std::string> Twins(const std::string& folder) {
 
 struct Facts {
   uid_t owner;
+  gid_t group;
   mode_t mode;
 };
 
 Facts FactsOf(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), 0};
-  return {st.st_uid, st.st_mode & 07777};
+  if (lstat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+/// Makes, in `folder` (made root's, 0755), the group's program folder
+/// "shared" (root's, of `group`, with `mode`) and a copy of the scripted
+/// program beside it that every user may run; their paths go to `shared`
+/// and `program`.
+void MakeGroupFolder(const TempFolder& folder, gid_t group, mode_t mode, std::string& shared,
+                     std::string& program) {
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
+  ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+  program = folder.File("scripted_copy");
+  fs::copy_file(ScriptedCopy::Program(), program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
 }
 
 struct GroupCase {
@@ -215,16 +232,11 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
-  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
   if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
   if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
-  const std::string shared = folder.File("shared");
-  fs::create_directory(shared);
-  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
-  ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
-  const std::string program = folder.File("scripted_copy");
-  fs::copy_file(ScriptedCopy::Program(), program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
   const std::string destination =
       shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
   if (c.destination != nullptr) {
@@ -307,24 +319,15 @@ TEST_F(NoNoReplaceRename, ANameTakenAtTheLastMomentIsLeftAlone) {
   EXPECT_TRUE(Twins(folder.path()).empty());
 }
 
-}  // namespace
-
-namespace {
-
 // Save As over a file of a group she is not in: she cannot give her file
 // that group, and the group she can give it gets none of its rights.
 TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
-  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-  const std::string shared = folder.File("shared");
-  fs::create_directory(shared);
-  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 03775), 0);
-  const std::string program = folder.File("scripted_copy");
-  fs::copy_file(ScriptedCopy::Program(), program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
   const std::string chosen = shared + "/chosen.bas";
   WriteFileBytes(chosen, "asked about\r\n");
   ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
@@ -335,17 +338,12 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
-  struct stat st {};
-  ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, members->ann.uid);
-  EXPECT_EQ(st.st_gid, members->ann.gid);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  const Facts facts = FactsOf(chosen);
+  EXPECT_EQ(facts.owner, members->ann.uid);
+  EXPECT_EQ(facts.group, members->ann.gid);
+  EXPECT_EQ(facts.mode, 0604u);
   EXPECT_TRUE(Twins(shared).empty());
 }
-
-}  // namespace
-
-namespace {
 
 // Save As over another member's file in a folder that is not sticky: the
 // file becomes hers, with its mode and group but not his set-user-ID bit.
@@ -353,14 +351,9 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
-  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-  const std::string shared = folder.File("shared");
-  fs::create_directory(shared);
-  ASSERT_EQ(chown(shared.c_str(), 0, members->ann.gid), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
-  const std::string program = folder.File("scripted_copy");
-  fs::copy_file(ScriptedCopy::Program(), program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
   const std::string chosen = shared + "/bobs.bas";
   WriteFileBytes(chosen, "bob's\r\n");
   ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
@@ -371,11 +364,10 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
-  struct stat st {};
-  ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, members->ann.uid);
-  EXPECT_EQ(st.st_gid, members->bob.gid);
-  EXPECT_EQ(st.st_mode & 07777, 0775u);
+  const Facts facts = FactsOf(chosen);
+  EXPECT_EQ(facts.owner, members->ann.uid);
+  EXPECT_EQ(facts.group, members->bob.gid);
+  EXPECT_EQ(facts.mode, 0775u);
   EXPECT_TRUE(Twins(shared).empty());
 }
 
