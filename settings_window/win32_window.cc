@@ -192,8 +192,8 @@ void Form1::CreateControls() {
                      if (holdsNoChoice(a) != holdsNoChoice(b)) return holdsNoChoice(b);
                      return !holdsNoChoice(a) && a->tabOrder < b->tabOrder;
                    });
-  for (const ControlSpec* spec : order) {
-    const ControlSpec& row = *spec;
+  for (const ControlSpec* next : order) {
+    const ControlSpec& row = *next;
     const wchar_t* kind = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE | (row.enabled ? 0 : WS_DISABLED);
     switch (row.kind) {
