@@ -5,19 +5,10 @@
 # make the system headers refuse what XP lacks; a newer function is looked
 # up at run time (output_files/win32_api.h). The subsystem version 5.01 lets
 # XP load it; no time stamp in the file, so that a commit gives one exe.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(TARNWICK_MINGW i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TARNWICK_MINGW}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${TARNWICK_MINGW}-g++-win32)
-set(CMAKE_RC_COMPILER ${TARNWICK_MINGW}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TARNWICK_MINGW})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(TARNWICK_MINGW_THREADS win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0501 -DWINVER=0x0501 -DUNICODE -D_UNICODE")
 set(CMAKE_C_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT}")
@@ -26,7 +17,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-s -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp \
 -Wl,--major-os-version,5 -Wl,--minor-os-version,1 \
 -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1")
-
-# Tests run under 32-bit Wine, each build folder with a prefix of its own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh
-                                  ${CMAKE_BINARY_DIR}/wine-prefix)
