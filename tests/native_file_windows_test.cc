@@ -138,9 +138,12 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
   WriteFileBytes(target, "macro");
-  if (!CreateSymbolicLinkW(Utf8Path(link).wstring().c_str(), Utf8Path(target).wstring().c_str(),
-                           0) ||
-      (GetFileAttributesW(Utf8Path(link).wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  // Wine answers yes but makes none: the link must be there.
+  const bool made = CreateSymbolicLinkW(Utf8Path(link).wstring().c_str(),
+                                        Utf8Path(target).wstring().c_str(), 0) != 0;
+  const DWORD attributes = GetFileAttributesW(Utf8Path(link).wstring().c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     GTEST_SKIP() << "no links to files here";
   }
   for (const SystemCase& system : kSystems) {
@@ -150,7 +153,8 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
     // (Wine may not say where a link leads even with the newer function.)
     if (system.newerFunctionsHidden) {
       EXPECT_FALSE(followed) << system.name;
-      EXPECT_FALSE(native_file::LastErrorText().empty()) << system.name;
+      // The system's words for ERROR_NOT_SUPPORTED, as the README quotes them.
+      EXPECT_EQ(native_file::LastErrorText(), "The request is not supported.") << system.name;
     } else if (followed) {
       EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;
     }
