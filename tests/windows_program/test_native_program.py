@@ -471,6 +471,8 @@ def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup):
     assert run.answer() == program.written_to(target)
     assert run.wait() == 0, run.output
     assert marks(folder) == [], "loaded by Save As"
+    # What the replace took out is gone with the run.
+    assert [name for name in os.listdir(folder.path) if name.startswith(".tarnwick-")] == []
 
     run = wh.Run(wine, folder.program, env=prefer)
     cleanup(run.kill)
