@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
   // The test build of the program that takes every fallback of Windows XP.
   win32_api::HideNewerFunctions(true);
 #endif
+  // Before any DLL is loaded by name.
+  win32_api::NarrowDllSearch();
   BecomeDpiAware();
 
   Win32MessageBoxes messages;

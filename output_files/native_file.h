@@ -181,7 +181,7 @@ class NewFile {
   std::string tempName_;  // its temporary name, while it has one
   FileIdentity identity_;
 #ifdef _WIN32
-  FileIdentity replacedIdentity_;  // the system's replace may leave it at the name
+  FileIdentity replacedIdentity_;  // the file it is to replace, whose permissions it took
 #endif
 };
 

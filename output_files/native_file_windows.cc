@@ -9,16 +9,17 @@
 // After windows.h:
 #include <fcntl.h>
 #include <io.h>
+#include <ntsecapi.h>
 #include <shellapi.h>
+#include <wincrypt.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <random>
 
 #include "output_files/native_file.h"
 #include "output_files/native_file_windows.h"
+#include "output_files/texts.h"
 #include "output_files/wide_text.h"
 #include "output_files/win32_api.h"
 
@@ -26,13 +27,21 @@ namespace native_file {
 namespace {
 
 // The reason of the last failure: a Windows error code, or, when a C library
-// call failed without one, its errno.
+// call failed without one, its errno, or words of the program's own.
 DWORD gLastError = 0;
 int gLastErrno = 0;
+std::string gLastReason;
 
 bool FailWith(DWORD error) {
   gLastError = error;
   gLastErrno = 0;
+  gLastReason.clear();
+  return false;
+}
+
+bool FailBecause(std::string reason) {
+  FailWith(0);
+  gLastReason = std::move(reason);
   return false;
 }
 
@@ -43,7 +52,7 @@ bool Fail() {
 // After a failed C library call that was preceded by ClearCrtErrors().
 bool FailCrt() {
   if (_doserrno != 0) return FailWith(static_cast<DWORD>(_doserrno));
-  gLastError = 0;
+  FailWith(0);
   gLastErrno = errno;
   return false;
 }
@@ -76,6 +85,23 @@ std::string FolderPrefix(const std::string& path) {
 }
 
 }  // namespace
+
+bool RandomBytes(RandomSource source, void* bytes, std::size_t size) {
+  const auto length = static_cast<ULONG>(size);
+  if (source == RandomSource::RtlGenRandom) {
+    // SystemFunction036 of advapi32: no failure code of its own.
+    return RtlGenRandom(bytes, length) || FailWith(ERROR_GEN_FAILURE);
+  }
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL,
+                            CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+    return Fail();
+  }
+  const bool filled = CryptGenRandom(provider, length, static_cast<BYTE*>(bytes)) != 0;
+  const DWORD error = GetLastError();
+  CryptReleaseContext(provider, 0);
+  return filled || FailWith(error);
+}
 
 FileFacts FactsFromInformation(const HandleInformation& information) {
   FileFacts facts;
@@ -338,6 +364,50 @@ HANDLE AsHandle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+/// A name of the program's own for a file in a folder, from the system's
+/// random source, so that no one can foresee it: short, so that a
+/// destination whose name is near the system's limit does not fail for the
+/// sake of its twin. False, with the reason kept, when there is no random.
+bool RandomName(std::string& name) {
+  std::uint32_t number = 0;
+  if (!RandomBytes(RandomSource::RtlGenRandom, &number, sizeof number) &&
+      !RandomBytes(RandomSource::CryptGenRandom, &number, sizeof number)) {
+    return false;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, ".tarnwick-%08x.tmp", static_cast<unsigned>(number));
+  name = text;
+  return true;
+}
+
+/// A name of the program's own at which nothing is in `folder` now.
+bool FreeName(const HeldFolder& folder, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!RandomName(name)) return false;
+    FileFacts facts;
+    if (!folder.FactsAt(name, facts)) return false;
+    if (facts.kind == FileKind::Missing) return true;
+  }
+  return FailWith(ERROR_FILE_EXISTS);
+}
+
+/// Removes `path` only if it is the file `identity`, through a handle on it,
+/// so that a file put at the name meanwhile is left as it is. True when it
+/// was that file and is gone.
+bool RemoveIfItIs(const std::string& path, const FileIdentity& identity) {
+  std::wstring widePath;
+  if (!ToWide(path, widePath)) return false;
+  HANDLE handle = CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail();
+  FileFacts facts;
+  const bool removed = FactsOfHandle(handle, facts) && facts.kind == FileKind::Regular &&
+                       facts.identity == identity && (win32_api::DeleteOnClose(handle) || Fail());
+  CloseHandle(handle);
+  return removed;
+}
+
 }  // namespace
 
 HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
@@ -396,13 +466,9 @@ HeldFile::~HeldFile() {
 }
 
 NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
-  // A short name of our own, so that a destination whose name is near the
-  // system's limit does not fail for the sake of its temporary twin.
-  static std::minstd_rand random(static_cast<unsigned>(GetCurrentProcessId()) ^
-                                 static_cast<unsigned>(std::time(nullptr)));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(random()));
+    std::string name;
+    if (!RandomName(name)) return;
     std::wstring wideCandidate;
     if (!ToWide(folder_.PathOf(name), wideCandidate)) return;
     // Shared with nobody while it is written; its access rules are those
@@ -458,6 +524,8 @@ bool NewFile::Sync() {
 }
 
 void NewFile::TakePermissionsOf(const HeldFile& model) {
+  // The file it is to replace: the only one that Replace may take out.
+  replacedIdentity_ = model.facts().identity;
   // The system's replace call keeps the replaced file's security (see
   // Replace); the attributes a user sets on a file are given here. The
   // read-only attribute cannot be there, for a read-only destination is
@@ -529,23 +597,40 @@ bool NewFile::Replace(const std::string& name) {
   if (!closed) return FailCrt();
   FileFacts facts;
   if (!native_file::FactsAt(folder_.PathOf(name), facts)) return false;
-  bool replaced = false;
-  if (facts.kind == FileKind::Regular) {
-    // The system's own replace keeps the old file's attributes and security
-    // (its access list, owner and group); the result may carry its identity.
-    replacedIdentity_ = facts.identity;
-    replaced = ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
-                            nullptr, nullptr) != 0;
-  } else {
+  if (facts.kind != FileKind::Regular) {
     // A link is replaced itself, not what it leads to; nothing there is a
     // plain move.
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (facts.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
-    replaced = MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) != 0;
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return Fail();
+    tempName_.clear();
+    return true;
   }
-  if (!replaced) return Fail();
+  // The system's own replace keeps the old file's attributes and security
+  // (its access list, owner and group), and the old file itself under a
+  // name of the program's own, so that no file but the one meant loses its
+  // bytes.
+  std::string backup;
+  std::wstring wideBackup;
+  if (!FreeName(folder_, backup) || !ToWide(folder_.PathOf(backup), wideBackup)) return false;
+  if (!ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str(), REPLACEFILE_WRITE_THROUGH,
+                    nullptr, nullptr)) {
+    return Fail();
+  }
   tempName_.clear();
-  return true;
+  if (RemoveIfItIs(folder_.PathOf(backup), replacedIdentity_)) return true;
+  // Another file came out: it goes back to its name, and the new file,
+  // which the replace puts under a free name, is removed.
+  std::string aside;
+  std::wstring wideAside;
+  if (FreeName(folder_, aside) && ToWide(folder_.PathOf(aside), wideAside) &&
+      ReplaceFileW(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str(), REPLACEFILE_WRITE_THROUGH,
+                   nullptr, nullptr)) {
+    RemoveIfItIs(folder_.PathOf(aside), identity_);
+    return FailBecause(std::string(texts::kNotTheChosenFile));
+  }
+  return FailBecause(std::string(texts::kNotTheChosenFile) +
+                     "; the file found there is kept as \"" + folder_.PathOf(backup) + "\"");
 }
 
 bool NewFile::IsAt(const std::string& name) const {
@@ -641,6 +726,7 @@ std::string ExecutablePath() {
 }
 
 std::string LastErrorText() {
+  if (!gLastReason.empty()) return gLastReason;
   if (gLastError == 0) return std::strerror(gLastErrno);
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

@@ -3,6 +3,7 @@
 // real (a reparse point, a device).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "output_files/native_file.h"
@@ -20,5 +21,14 @@ struct HandleInformation {
 };
 
 FileFacts FactsFromInformation(const HandleInformation& information);
+
+/// The system's random sources, in the order that the names of the
+/// program's own files are drawn from them: RtlGenRandom (SystemFunction036
+/// of advapi32), else the default cryptographic provider's CryptGenRandom.
+enum class RandomSource { RtlGenRandom, CryptGenRandom };
+
+/// Fills `bytes` from `source`; false, with the reason for LastErrorText(),
+/// when it gives none.
+bool RandomBytes(RandomSource source, void* bytes, std::size_t size);
 
 }  // namespace native_file

@@ -8,12 +8,36 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+#include <commdlg.h>
 
 namespace win32_api {
 
 /// Test seam: while `hide` holds, every lookup below answers null, as on a
 /// system that lacks the function, so that the fallbacks run.
 void HideNewerFunctions(bool hide);
+
+/// Keeps the system from loading DLLs out of the program's folder or the
+/// current one, for the rest of the run: where the system has
+/// SetDefaultDllDirectories (Windows 8, Vista and 7 with the update that
+/// brought it), the system folder alone is searched; elsewhere
+/// SetDllDirectoryW(L"") takes the current folder out, and the program's
+/// own folder stays in the search. Called before anything else is done.
+void NarrowDllSearch();
+
+/// InitCommonControlsEx of the common controls, which are loaded here rather
+/// than imported, so that they and what they load come after
+/// NarrowDllSearch(); null when they cannot be loaded.
+using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+InitCommonControlsExFunction InitCommonControlsEx();
+
+// The common dialogs, from the system folder, loaded rather than imported
+// for the same reason; null when they cannot be loaded.
+using GetSaveFileNameWFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+GetSaveFileNameWFunction GetSaveFileNameW();
+using CommDlgExtendedErrorFunction = DWORD(WINAPI*)();
+CommDlgExtendedErrorFunction CommDlgExtendedError();
 
 // kernel32, Vista and later.
 using GetFinalPathNameByHandleWFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
@@ -37,6 +61,11 @@ FileInformationByHandleFunction SetFileInformationByHandle();
 /// Sets the basic information of `handle` through ntdll, on any Windows NT:
 /// the fallback of the two above. False on failure.
 bool SetBasicInformation(HANDLE handle, const FileBasicInfo& info);
+
+/// Marks the file of `handle`, opened with DELETE access, to be removed when
+/// its last handle is closed, through ntdll, on any Windows NT: the very
+/// file, whatever its name leads to meanwhile. False on failure.
+bool DeleteOnClose(HANDLE handle);
 
 // user32: the monitor's DPI (Windows 10, 1607 and later) and the process's
 // DPI awareness (Vista: system-wide; Windows 10, 1703: per monitor, v2).

@@ -118,7 +118,7 @@ Form1::Form1(Services services) : commands_(services) {
   static const ATOM registered = [instance] {
     // The tooltips, from the common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
+    if (const auto initialize = win32_api::InitCommonControlsEx()) initialize(&controls);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProcedure;

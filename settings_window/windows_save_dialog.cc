@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output_files/wide_text.h"
+#include "output_files/win32_api.h"
 
 namespace {
 
@@ -56,12 +57,17 @@ void WindowsSaveDialog::ShowSave() {
   dialog.Flags = OFN_EXPLORER;
 
   fileName_.clear();
-  if (GetSaveFileNameW(&dialog)) {
+  const auto showSave = win32_api::GetSaveFileNameW();
+  const auto lastError = win32_api::CommDlgExtendedError();
+  if (showSave == nullptr || lastError == nullptr) {
+    throw std::runtime_error("the Save dialog failed with error " + std::to_string(GetLastError()));
+  }
+  if (showSave(&dialog)) {
     lastChosen_ = name.data();
     fileName_ = wide_text::ToUtf8(name.data());
     return;
   }
-  const DWORD error = CommDlgExtendedError();
+  const DWORD error = lastError();
   if (error != 0) {
     throw std::runtime_error("the Save dialog failed with error " + std::to_string(error));
   }

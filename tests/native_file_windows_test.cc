@@ -8,9 +8,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <set>
 #include <string>
 
 #include "output_files/file_error.h"
+#include "output_files/texts.h"
 #include "output_files/win32_api.h"
 #include "output_files/work_file.h"
 #include "tests/support/golden.h"
@@ -132,9 +138,12 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
   WriteFileBytes(target, "macro");
-  if (!CreateSymbolicLinkW(Utf8Path(link).wstring().c_str(), Utf8Path(target).wstring().c_str(),
-                           0) ||
-      (GetFileAttributesW(Utf8Path(link).wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  // Wine answers yes but makes none: the link must be there.
+  const bool made = CreateSymbolicLinkW(Utf8Path(link).wstring().c_str(),
+                                        Utf8Path(target).wstring().c_str(), 0) != 0;
+  const DWORD attributes = GetFileAttributesW(Utf8Path(link).wstring().c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     GTEST_SKIP() << "no links to files here";
   }
   for (const SystemCase& system : kSystems) {
@@ -144,10 +153,159 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
     // (Wine may not say where a link leads even with the newer function.)
     if (system.newerFunctionsHidden) {
       EXPECT_FALSE(followed) << system.name;
-      EXPECT_FALSE(native_file::LastErrorText().empty()) << system.name;
+      // The system's words for ERROR_NOT_SUPPORTED, as the README quotes them.
+      EXPECT_EQ(native_file::LastErrorText(), "The request is not supported.") << system.name;
     } else if (followed) {
       EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;
     }
+  }
+}
+
+// ---- The names of the program's own files --------------------------------
+
+TEST(WindowsRandomNames, EachSourceGivesBytesThatDiffer) {
+  for (const auto source :
+       {native_file::RandomSource::RtlGenRandom, native_file::RandomSource::CryptGenRandom}) {
+    const bool crypt = source == native_file::RandomSource::CryptGenRandom;
+    unsigned char first[16] = {};
+    unsigned char second[16] = {};
+    ASSERT_TRUE(native_file::RandomBytes(source, first, sizeof first))
+        << crypt << ": " << native_file::LastErrorText();
+    ASSERT_TRUE(native_file::RandomBytes(source, second, sizeof second)) << crypt;
+    EXPECT_NE(std::string(first, first + 16), std::string(16, '\0')) << crypt;
+    EXPECT_NE(std::string(first, first + 16), std::string(second, second + 16)) << crypt;
+  }
+}
+
+/// The temporary files of `folder`: the names of the program's own.
+std::set<std::string> TemporaryNamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind(".tarnwick-", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// Another user who knows the process id and roughly the time must not be
+// able to foresee the name, as they could from a generator seeded with them.
+TEST(WindowsRandomNames, TheTemporaryNameIsNotForetoldByTheProcessIdAndTheTime) {
+  FILETIME created{};
+  FILETIME unused{};
+  ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused));
+  // 100 ns since 1601 to seconds since 1970.
+  const std::uint64_t since1601 =
+      (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+  const auto start = static_cast<unsigned>(since1601 / 10000000 - 11644473600ULL);
+  TempFolder folder;
+  const native_file::HeldFolder held(folder.path());
+  ASSERT_TRUE(held.opened());
+  const native_file::NewFile file(held);
+  ASSERT_TRUE(file.created()) << native_file::LastErrorText();
+  const std::set<std::string> names = TemporaryNamesIn(folder.path());
+  ASSERT_EQ(names.size(), 1u);
+  const auto now = static_cast<unsigned>(std::time(nullptr));
+  std::set<std::string> foretold;
+  for (unsigned second = start - 2; second <= now + 2; ++second) {
+    std::minstd_rand generator(static_cast<unsigned>(GetCurrentProcessId()) ^ second);
+    for (int draw = 0; draw < 1000; ++draw) {
+      char name[32];
+      std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(generator()));
+      foretold.insert(name);
+    }
+  }
+  EXPECT_EQ(foretold.count(*names.begin()), 0u) << *names.begin();
+}
+
+// ---- What the new file is while it is written, and how it is put in place --
+
+TEST(WindowsNewFile, SharesNothingWhileItIsWritten) {
+  TempFolder folder;
+  const native_file::HeldFolder held(folder.path());
+  ASSERT_TRUE(held.opened());
+  const native_file::NewFile file(held);
+  ASSERT_TRUE(file.created()) << native_file::LastErrorText();
+  const std::set<std::string> names = TemporaryNamesIn(folder.path());
+  ASSERT_EQ(names.size(), 1u);
+  const std::wstring path = Utf8Path(folder.File(*names.begin())).wstring();
+  for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{DELETE}}) {
+    HANDLE other =
+        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "access " << access;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "access " << access;
+  }
+}
+
+// A name found free when it was chosen and taken just before the move keeps
+// the file that took it.
+TEST(WindowsNewFile, ANameTakenAtTheLastMomentIsNotReplaced) {
+  TempFolder folder;
+  const native_file::HeldFolder held(folder.path());
+  ASSERT_TRUE(held.opened());
+  native_file::NewFile file(held);
+  ASSERT_TRUE(file.created()) << native_file::LastErrorText();
+  ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u);
+  ASSERT_TRUE(file.Sync());
+  WriteFileBytes(folder.File("new.bas"), "someone else's");
+  EXPECT_EQ(file.PlaceNew("new.bas"), native_file::PlaceResult::NameTaken);
+  EXPECT_EQ(ReadFileBytes(folder.File("new.bas")), "someone else's");
+}
+
+struct ReplaceCase {
+  const char* name;
+  bool tookPermissions;   // of the file at the name when the macro was written
+  bool swappedMeanwhile;  // another file put at the name before the replace
+  const char* reason;     // of the failure; empty: replaced
+  const char* atName;     // the bytes at the name afterwards
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"the_file_meant", true, false, "", "macro"},
+    {"another_file_swapped_in", true, true, "it was replaced after it was chosen", "important"},
+    {"a_file_where_none_was", false, false, "it was replaced after it was chosen", "target"},
+};
+
+// The system's replace takes out what is at the name: only the file meant
+// loses its bytes; another goes back, and nothing of the program's is left.
+TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    TempFolder folder;
+    WriteFileBytes(folder.File("target.bas"), "target");
+    WriteFileBytes(folder.File("important.bas"), "important");
+    {
+      const native_file::HeldFolder held(folder.path());
+      ASSERT_TRUE(held.opened());
+      const native_file::HeldFile model(held, "target.bas");
+      ASSERT_TRUE(model.opened()) << c.name;
+      native_file::NewFile file(held);
+      ASSERT_TRUE(file.created()) << c.name << ": " << native_file::LastErrorText();
+      ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << c.name;
+      ASSERT_TRUE(file.Sync()) << c.name;
+      if (c.tookPermissions) file.TakePermissionsOf(model);
+      if (c.swappedMeanwhile) {
+        // The two names swapped, as another user of the folder may.
+        const std::wstring target = Utf8Path(folder.File("target.bas")).wstring();
+        const std::wstring important = Utf8Path(folder.File("important.bas")).wstring();
+        const std::wstring between = Utf8Path(folder.File("between")).wstring();
+        ASSERT_TRUE(MoveFileExW(target.c_str(), between.c_str(), 0)) << c.name;
+        ASSERT_TRUE(MoveFileExW(important.c_str(), target.c_str(), 0)) << c.name;
+        ASSERT_TRUE(MoveFileExW(between.c_str(), important.c_str(), 0)) << c.name;
+      }
+      const bool replaced = file.Replace("target.bas");
+      EXPECT_EQ(replaced, c.reason[0] == '\0') << c.name;
+      if (!replaced) {
+        EXPECT_EQ(native_file::LastErrorText(), c.reason) << c.name;
+      }
+    }
+    // Once the files held are let go, the file taken out is gone with them.
+    EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), c.atName) << c.name;
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"important.bas", "target.bas"}))
+        << c.name;
+    EXPECT_EQ(ReadFileBytes(folder.File("important.bas")),
+              c.swappedMeanwhile ? "target" : "important")
+        << c.name;
   }
 }
 

@@ -428,3 +428,58 @@ def test_over_the_qt_version_and_never_while_tarnwick_runs(setup_exe, wine, clea
     # (Run in place, the uninstaller cannot remove itself.)
     assert sorted(n for n in os.listdir(folder) if n != "uninstall.exe") == ["MySettings.bas",
                                                                              "MySettings.dat"]
+
+
+# ---- Nothing in the program's folder is loaded as code ------------------------
+
+# A DLL that only leaves a mark beside itself (its name with ".loaded" added)
+# when a process loads it (tests/windows_program/planted_dll.cc).
+PLANTED_DLL = os.environ.get("TARNWICK_PLANTED_DLL")
+# Names that the common controls and dialogs, and the system beneath them,
+# load by name while the program runs, rather than import when it starts.
+# Not planted: those that Wine's own system DLLs import when they are loaded
+# (version, winspool.drv), or that Wine's loader looks for apart from the
+# search the program sets (msimg32, for Wine's uxtheme): under Wine nothing a
+# program does keeps them out.
+PLANTED_NAMES = ["uxtheme", "dwmapi", "propsys", "cryptbase", "cryptsp", "rsaenh", "winmm",
+                 "oleacc", "usp10", "msvfw32"]
+
+
+def marks(folder):
+    return sorted(name for name in os.listdir(folder.path) if name.endswith(".loaded"))
+
+
+@pytest.mark.skipif(not PLANTED_DLL, reason="no planted DLL given")
+def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup):
+    program = wine_program
+    folder = program.new_folder("tarnwick-planted-")
+    for name in PLANTED_NAMES:
+        shutil.copyfile(PLANTED_DLL, folder.file(name + ".dll"))
+    # Wine told to prefer a DLL found in the search over its own.
+    prefer = {"WINEDLLOVERRIDES": wine.env()["WINEDLLOVERRIDES"] + ";" +
+              ",".join(PLANTED_NAMES) + "=n,b"}
+    target = folder.file("old.bas")
+    with open(target, "wb") as f:
+        f.write(b"old")
+
+    run = wh.Run(wine, folder.program, env=prefer)
+    cleanup(run.kill)
+    run.wait_for_window()
+    assert marks(folder) == [], "loaded at start"
+    program.save_as(run, target)
+    assert run.answer("y") == "Replace existing file?"
+    assert run.answer() == program.written_to(target)
+    assert run.wait() == 0, run.output
+    assert marks(folder) == [], "loaded by Save As"
+    # What the replace took out is gone with the run.
+    assert [name for name in os.listdir(folder.path) if name.startswith(".tarnwick-")] == []
+
+    run = wh.Run(wine, folder.program, env=prefer)
+    cleanup(run.kill)
+    run.wait_for_window()
+    run.key("ctrl+w")
+    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert marks(folder) == [], "loaded by Write Macro"
+    assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
+    assert_same_bytes(golden("initial.bas"), folder.read("old.bas"))
