@@ -592,11 +592,12 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    // A socket, or a terminal that is no one's, cannot be opened at all
-    // ("No such device or address"): say what it is instead.
+    // A socket, a terminal that is no one's ("No such device or address")
+    // or one that is not open to others ("Input/output error") cannot be
+    // opened at all: say what it is instead of why its open failed.
     const int reason = errno;
     struct stat st {};
-    if (reason == ENXIO || (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))) {
+    if (reason == ENXIO || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
       return SmallFileResult::NotRegular;
     }
     gLastError = reason;

@@ -16,6 +16,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -86,6 +87,18 @@ TEST_F(SmallFile, ADeviceIsNoRegularFile) {
 #else
 TEST_F(SmallFile, ADeviceIsNoRegularFile) {
   EXPECT_EQ(Read("/dev/null"), SmallFileResult::NotRegular);
+}
+
+TEST_F(SmallFile, ATerminalThatCannotBeOpenedIsNoRegularFile) {
+  // A new terminal stays locked to everyone until its owner unlocks it:
+  // opening it fails with "Input/output error".
+  const int owner = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(owner, 0);
+  ASSERT_EQ(grantpt(owner), 0);
+  char terminal[64];
+  ASSERT_EQ(ptsname_r(owner, terminal, sizeof terminal), 0);
+  EXPECT_EQ(Read(terminal), SmallFileResult::NotRegular);
+  close(owner);
 }
 
 TEST_F(SmallFile, AFifoIsRefusedWithoutWaitingForAWriter) {

@@ -377,4 +377,25 @@ TEST(ReadMacroFailure, ShowsALongLineCutAndBytesOutsideAsciiAsEscapes) {
   EXPECT_EQ(reading.failure->reason, "found '" + escapes + "...', expected the end of the file");
 }
 
+TEST(ReadMacroFailure, ShowsADamagedLineAfterTheLastEndSubWithoutItsLineEnd) {
+  struct Tail {
+    const char* bytes;
+    const char* shown;
+  };
+  const Tail tails[] = {
+      {"junk\r", "'junk'"},             // CR at the end of the file
+      {"junk\n", "'junk'"},             // LF without CR
+      {"ju\x7Fnk\r\n", "'ju\\x7Fnk'"},  // DEL inside a whole line
+      {"junk\x7F\r", "'junk\\x7F'"},    // DEL, then CR at the end of the file
+      {"ju\rnk\r\n", "'ju\\x0Dnk'"},    // a lone CR inside stays in sight
+  };
+  for (const Tail& tail : tails) {
+    const MacroReading reading = ReadMacro(ReadGolden("initial.bas") + tail.bytes);
+    ASSERT_FALSE(reading.ok()) << tail.shown;
+    EXPECT_EQ(reading.failure->line, 159u) << tail.shown;
+    EXPECT_EQ(reading.failure->reason,
+              std::string("found ") + tail.shown + ", expected the end of the file");
+  }
+}
+
 }  // namespace
