@@ -70,9 +70,9 @@ T* PointerOf(LONG_PTR value) {
 }
 
 /// No item selected, and the text of the item shown at start.
-void ShowStartText(HWND combo, const ComboList& list) {
+void ShowStartText(HWND combo, const ControlSpec& row) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  SetWindowTextW(combo, Wide(list.items[static_cast<std::size_t>(list.shownAtStart)]).c_str());
+  SetWindowTextW(combo, Wide(StartTextOf(row)).c_str());
 }
 
 std::int16_t ComboValue(HWND combo) {
@@ -387,7 +387,7 @@ int Form1::Run() {
 MacroSettings Form1::Choices() const {
   MacroSettings choices;
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     if (c.row->combo != nullptr) {
       choices.*c.row->member = ComboValue(c.window);
     } else {
@@ -399,13 +399,13 @@ MacroSettings Form1::Choices() const {
 
 void Form1::SetChoices(const MacroSettings& choices) {
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     const std::int16_t value = choices.*c.row->member;
     if (c.row->combo != nullptr) {
       if (value >= 0 && static_cast<std::size_t>(value) < c.row->combo->size()) {
         SendMessageW(c.window, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
       } else {
-        ShowStartText(c.window, *c.row->combo);
+        ShowStartText(c.window, *c.row);
       }
     } else {
       SendMessageW(c.window, BM_SETCHECK, IsChecked(value) ? BST_CHECKED : BST_UNCHECKED, 0);

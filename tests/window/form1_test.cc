@@ -20,6 +20,7 @@
 #include <random>
 
 #include "macro_writer/read_macro.h"
+#include "tests/support/design_file.h"
 #include "tests/support/window_rig.h"
 
 class Form1Test : public QObject {
@@ -327,7 +328,7 @@ class Form1Test : public QObject {
     QTest::newRow("measure") << "cboMeas"
                              << "Measure";
     QTest::newRow("divisor") << "cboKeyPt"
-                             << "Snap Divisor:";
+                             << "Snap Divisor";
   }
 
   void everyControlHasAnAccessibleName() {
@@ -336,6 +337,16 @@ class Form1Test : public QObject {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(name.toLatin1()));
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), spoken);
+  }
+
+  void everyControlSpeaksTheNameWrittenBesideTheDesign() {
+    // The same names as the native window's, read from the same table.
+    for (const std::vector<std::string>& row : AccessibleNameRows()) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(row[0].c_str()));
+      QVERIFY2(accessible != nullptr, row[0].c_str());
+      const QString name = QString::fromStdString(row[1]).mid(1).chopped(1);
+      QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
   }
 
   void noControlIsSilent() {
