@@ -171,14 +171,6 @@ std::vector<const ControlSpec*> InKeyboardOrder(Keep keep) {
   return order;
 }
 
-std::string WithoutAmpersand(std::string_view caption) {
-  std::string plain;
-  for (char c : caption) {
-    if (c != '&') plain += c;
-  }
-  return plain;
-}
-
 }  // namespace
 
 std::vector<const ControlSpec*> KeyboardOrder() {
@@ -196,14 +188,22 @@ std::string_view StartTextOf(const ControlSpec& combo) {
   return combo.combo->items[static_cast<std::size_t>(combo.combo->shownAtStart)];
 }
 
+std::string CaptionShownOf(const ControlSpec& control) {
+  std::string shown;
+  for (char c : control.caption) {
+    if (c != '&') shown += c;
+  }
+  return shown;
+}
+
 std::string AccessibleNameOf(const ControlSpec& control) {
   if (control.kind == ControlKind::PushButton) {
-    return std::string(kViewButtonName) + WithoutAmpersand(control.caption);
+    return std::string(kViewButtonName) + CaptionShownOf(control);
   }
-  if (control.kind != ControlKind::ComboBox) return WithoutAmpersand(control.caption);
+  if (control.kind != ControlKind::ComboBox) return CaptionShownOf(control);
   for (const ControlSpec& c : kControls) {
     if (c.names != control.name) continue;
-    std::string name = WithoutAmpersand(c.caption);
+    std::string name = CaptionShownOf(c);
     if (name.ends_with(':')) name.pop_back();
     return name;
   }

@@ -69,6 +69,9 @@ const ControlSpec* FocusTargetOf(const ControlSpec& frame);
 /// The text a combo box shows at start, with no item selected.
 std::string_view StartTextOf(const ControlSpec& combo);
 
+/// The caption as the control shows it, without the '&' of an access key.
+std::string CaptionShownOf(const ControlSpec& control);
+
 /// What a screen reader speaks for `control`: its caption without the '&';
 /// a combo box, the caption of the label or box that names it, without a
 /// closing ':'; a view button, the view it stands for ("View 1").

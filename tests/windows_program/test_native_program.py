@@ -275,6 +275,94 @@ def test_tab_walks_the_keyboard_order_past_disabled_boxes(window):
     assert other.get("tab") == [" ".join(str(100 + n) for n in takes_focus)]
 
 
+# ---- What a screen reader finds: the order of the child windows, oleacc ------
+
+def read_names():
+    """accessible_names.txt beside the design file: name -> (name spoken, shortcut)."""
+    return {row[0]: tuple(field.strip('"') if field != "-" else "" for field in row[1:])
+            for row in read_expected("accessible_names.txt")}
+
+
+def test_each_label_directly_before_its_box_and_each_frame_before_what_it_holds(window):
+    # Windows names a combo box by the text directly before it in z-order,
+    # and a screen reader finds a control's frame among the windows before it.
+    controls, other = window.read()
+    zorder = [int(n) for n in other["zorder"][0].split()]
+    expected = read_expected(window.density.expected_file)
+    by_name = {row[0]: row for row in expected}
+    names = read_names()
+    ids = {row[0]: 100 + int(row[9]) for row in expected}
+    assert sorted(zorder) == sorted(ids.values()), "z-order: %s" % zorder
+    place = {id_: zorder.index(id_) for id_ in zorder}
+    for row in expected:
+        at = place[ids[row[0]]]
+        if row[1] == "combo box":
+            before = controls[zorder[at - 1]]
+            assert before[0] in ("label", "check box"), "before %s: a %s" % (row[0], before[0])
+            caption = before[1].strip('"').replace("&", "").rstrip(":")
+            assert caption == names[row[0]][0], "before %s: %s" % (row[0], before[1])
+        if row[2] != "window":
+            assert place[ids[row[2]]] < at, "%s before its frame %s" % (row[0], row[2])
+    # Frames and labels stand between them; the focusable controls keep
+    # the keyboard order.
+    focusable = [id_ for id_ in zorder if controls[id_][0] not in ("frame", "label")]
+    assert focusable == sorted(focusable)
+
+
+def accessible(window):
+    """What oleacc said of each control: id -> (name, availability,
+    focusability, keyboard shortcut)."""
+    _, other = window.read()
+    found = {}
+    for line in window.output.splitlines():
+        fields = [field.strip() for field in line.split(" | ")]
+        if fields[0] == "acc":
+            assert fields[2] != "none", "no accessible object for control %s" % fields[1]
+            found[int(fields[1])] = (fields[2].strip('"'), fields[3], fields[4],
+                                     fields[5].strip('"'))
+    return found
+
+
+def test_what_wine_s_accessibility_interface_shows_is_the_table_s(window):
+    # Under Wine oleacc names a control by its own text: every check box,
+    # frame and label then by the name of the table; the disabled boxes are
+    # unavailable and not focusable. Where Wine takes the annotation of a
+    # name or of a keyboard shortcut, that is the table's too.
+    found = accessible(window)
+    names = read_names()
+    expected = read_expected(window.density.expected_file)
+    for row in expected:
+        name, availability, focusability, shortcut = found[100 + int(row[9])]
+        spoken, keys = names[row[0]]
+        if row[1] in ("check box", "frame", "label"):
+            assert name == spoken, "%s is named %r, not %r" % (row[0], name, spoken)
+        elif row[1] == "push button":
+            assert name in (spoken, row[3].strip('"')), "%s is named %r" % (row[0], name)
+        if row[5] == "disabled":
+            assert (availability, focusability) == ("unavailable", "not focusable"), row[0]
+        else:
+            assert availability == "available", row[0]
+        # A frame's own access key, which Wine reads from its caption.
+        own = "Alt+" + row[3].split("&")[1][0].upper() if "&" in row[3] else ""
+        assert shortcut in ("", keys, own), "%s has the shortcut %r, not %r" % (
+            row[0], shortcut, keys)
+
+
+def test_a_disabled_box_shows_its_tooltip(window):
+    # The mouse resting on each disabled control: its tooltip of the design.
+    _, other = window.read()
+    expected = read_expected(window.density.expected_file)
+    hovered = {}
+    for line in window.output.splitlines():
+        fields = [field.strip() for field in line.split(" | ")]
+        if fields[0] == "hover":
+            hovered[int(fields[1])] = fields[2]
+    disabled = {100 + int(row[9]): row for row in expected if row[5] == "disabled"}
+    assert sorted(hovered) == sorted(disabled)
+    for id_, row in disabled.items():
+        assert hovered[id_] == row[4], "%s shows %s, designed %s" % (row[0], hovered[id_], row[4])
+
+
 # ---- Keys a person presses in the native window, in its own message loop ------
 
 def test_an_access_key_and_text_that_names_no_item(wine_program):

@@ -3,8 +3,12 @@
 // show, read from outside as a screen reader or a test tool would: per
 // control, its id, kind, caption, tooltip, enabled, start state, list and
 // rectangle in the client area; then the client area, the rule along its
-// top and the ids in the order the Tab key visits them. The program is
-// then closed. Knows nothing of the program's own tables.
+// top, the ids in the order of the child windows (z-order, the first made
+// first), what the system's accessibility interface says of each control
+// (name, availability, focusability, keyboard shortcut), the tooltip shown
+// when the mouse rests on each disabled control, and the ids in the order
+// the Tab key visits them. The program is then closed. Knows nothing of
+// the program's own tables.
 //
 // window_probe --message CAPTION: waits for a message box of that caption
 // and writes its buttons, its default button and then its text, read from
@@ -14,6 +18,8 @@
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <map>
@@ -73,6 +79,21 @@ BOOL CALLBACK FindTooltips(HWND window, LPARAM) {
   return TRUE;
 }
 
+/// The child of `parent` whose rectangle is `place`, in its client area;
+/// a frame only where no other control has it.
+HWND ControlAt(HWND parent, const RECT& place) {
+  HWND found = nullptr;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    const bool frame = (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (EqualRect(&r, &place) && (found == nullptr || !frame)) found = child;
+  }
+  return found;
+}
+
 /// Each tool's window and text, read from the tooltip controls in the
 /// program's own memory.
 std::map<HWND, std::wstring> Tooltips(HANDLE process) {
@@ -103,6 +124,8 @@ std::map<HWND, std::wstring> Tooltips(HANDLE process) {
       text.resize(text.find(L'\0'));
       // NOLINTNEXTLINE(performance-no-int-to-ptr): a tool of a window has its handle as id.
       HWND tool_window = reinterpret_cast<HWND>(tool.uId);
+      // A tool that is a place of the window stands for the control there.
+      if ((tool.uFlags & TTF_IDISHWND) == 0) tool_window = ControlAt(tool.hwnd, tool.rect);
       // The text part of a combo box stands for the box.
       if (ClassOf(GetParent(tool_window)) == L"ComboBox") tool_window = GetParent(tool_window);
       tips[tool_window] = text;
@@ -146,6 +169,64 @@ HWND FocusOf(DWORD thread) {
   HWND focus = info.hwndFocus;
   if (focus != nullptr && ClassOf(GetParent(focus)) == L"ComboBox") focus = GetParent(focus);
   return focus;
+}
+
+/// What the system's accessibility interface says of `window`: its name,
+/// whether it is available and focusable, and its keyboard shortcut.
+std::string Accessible(int id, HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return "acc | " + std::to_string(id) + " | none\n";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto text = [](HRESULT result, BSTR value) {
+    std::wstring read = SUCCEEDED(result) && value != nullptr ? value : L"";
+    SysFreeString(value);
+    return Quoted(read);
+  };
+  BSTR name = nullptr;
+  const HRESULT named = accessible->get_accName(self, &name);
+  const std::string spoken = text(named, name);
+  BSTR keys = nullptr;
+  const HRESULT keyed = accessible->get_accKeyboardShortcut(self, &keys);
+  const std::string shortcut = text(keyed, keys);
+  VARIANT state{};
+  accessible->get_accState(self, &state);
+  const LONG flags = state.vt == VT_I4 ? state.lVal : 0;
+  accessible->Release();
+  return "acc | " + std::to_string(id) + " | " + spoken + " | " +
+         ((flags & STATE_SYSTEM_UNAVAILABLE) != 0 ? "unavailable" : "available") + " | " +
+         ((flags & STATE_SYSTEM_FOCUSABLE) != 0 ? "focusable" : "not focusable") + " | " +
+         shortcut + "\n";
+}
+
+/// The text of the tooltip shown while the mouse rests on `control`, empty
+/// when none shows within three seconds.
+std::wstring TipShownOver(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  SetCursorPos(r.left + 1, r.top + 1);
+  Sleep(100);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  std::wstring shown;
+  for (int wait = 0; wait < 60 && shown.empty(); ++wait) {
+    Sleep(50);
+    for (HWND tooltip : gTooltips) {
+      if (IsWindowVisible(tooltip)) shown = TextOf(tooltip);
+    }
+  }
+  // Away from the window, where no tooltip shows.
+  SetCursorPos(0, 0);
+  for (int wait = 0; wait < 60; ++wait) {
+    bool visible = false;
+    for (HWND tooltip : gTooltips) visible |= IsWindowVisible(tooltip) != FALSE;
+    if (!visible) break;
+    Sleep(50);
+  }
+  return shown;
 }
 
 HWND gBox = nullptr;
@@ -206,6 +287,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;
@@ -277,6 +359,20 @@ int wmain(int argc, wchar_t* argv[]) {
   std::printf("outer | %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
               outer.bottom - outer.top);
   std::printf("screen | %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+
+  std::string zorder;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (Kind(child) != "line")
+      zorder += (zorder.empty() ? "" : " ") + std::to_string(GetDlgCtrlID(child));
+  }
+  std::printf("zorder | %s\n", zorder.c_str());
+  for (const auto& [id, child] : byId) std::printf("%s", Accessible(id, child).c_str());
+  for (const auto& [id, child] : byId) {
+    if (!IsWindowEnabled(child))
+      std::printf("hover | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
+  }
+  std::fflush(stdout);
 
   // Tab from the control that has the focus, through the program's own
   // message loop, until the focus comes back.
