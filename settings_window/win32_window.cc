@@ -98,6 +98,25 @@ void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
   SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+/// The procedure of a frame or label: the system's own, but painting only
+/// inside the window's region. Their classes paint with the clipping of
+/// the parent (CS_PARENTDC), which the region alone does not limit.
+LRESULT CALLBACK PaintInsideRegion(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_PAINT && wParam == 0) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(window, region) != ERROR) ExtSelectClipRgn(dc, region, RGN_AND);
+    DeleteObject(region);
+    // A control of the system paints into the device context it is given.
+    CallWindowProcW(original, window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return CallWindowProcW(original, window, message, wParam, lParam);
+}
+
 }  // namespace
 
 int DpiOf(HWND window) {
@@ -233,10 +252,14 @@ void Form1::CreateControls() {
       }
       FitComboBox(window, row);
     }
+    if (!row.HoldsChoice()) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, GetWindowLongPtrW(window, GWLP_WNDPROC));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintInsideRegion));
+    }
     controls_.push_back({&row, window});
   }
   for (const Control& c : controls_) {
-    if (c.row->kind == ControlKind::Label) ClipLabel(c);
+    if (!c.row->HoldsChoice()) ClipAroundControls(c);
   }
   line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0,
                            TwipsToPixelsAt(window_texts::kLine1Length, dpi_), 1, window_, nullptr,
@@ -271,8 +294,8 @@ void Form1::PlaceDisabledTooltips(UINT message) {
   }
 }
 
-void Form1::ClipLabel(const Control& label) const {
-  const RECT place = PlaceOf(*label.row, dpi_);
+void Form1::ClipAroundControls(const Control& c) const {
+  const RECT place = PlaceOf(*c.row, dpi_);
   HRGN region = CreateRectRgn(0, 0, place.right - place.left, place.bottom - place.top);
   for (const Control& other : controls_) {
     RECT shared{};
@@ -283,7 +306,7 @@ void Form1::ClipLabel(const Control& label) const {
     CombineRgn(region, region, cut, RGN_DIFF);
     DeleteObject(cut);
   }
-  SetWindowRgn(label.window, region, TRUE);  // the system owns the region from here
+  SetWindowRgn(c.window, region, TRUE);  // the system owns the region from here
 }
 
 void Form1::AnnotateForScreenReaders() {
@@ -390,7 +413,7 @@ void Form1::Layout(int dpi) {
     SetWindowPos(c.window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.row->combo != nullptr) FitComboBox(c.window, *c.row);
-    if (c.row->kind == ControlKind::Label) ClipLabel(c);
+    if (!c.row->HoldsChoice()) ClipAroundControls(c);
   }
   PlaceDisabledTooltips(TTM_NEWTOOLRECTW);
   SetWindowPos(line1_, nullptr, 0, 0, TwipsToPixelsAt(window_texts::kLine1Length, dpi), 1,

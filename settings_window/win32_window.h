@@ -67,9 +67,9 @@ class Form1 {
   /// A disabled control gets no mouse messages: its tooltip is a place of
   /// the window, at the control's rectangle.
   void PlaceDisabledTooltips(UINT message);
-  /// A label's region leaves out what it shares with its neighbours, which
-  /// lie below it in z-order: it never paints over their borders.
-  void ClipLabel(const Control& label) const;
+  /// The region of a frame or label leaves out what it shares with the
+  /// controls, which lie below it in z-order: it never paints over them.
+  void ClipAroundControls(const Control& c) const;
   /// The names a screen reader cannot derive from the order of the
   /// controls, and the frames' access keys, through the system's dynamic
   /// annotation where it has one; cleared again when the window goes.

@@ -363,6 +363,32 @@ def test_a_disabled_box_shows_its_tooltip(window):
         assert hovered[id_] == row[4], "%s shows %s, designed %s" % (row[0], hovered[id_], row[4])
 
 
+def test_every_box_has_its_left_border_and_nothing_paints_over_a_control(window):
+    # At the density of the prefix, and after a move to 120 dpi: the left
+    # border of every combo box is drawn ("Hilight Color"'s label shares a
+    # pixel with it), and a frame or label that paints itself anew alone
+    # changes no pixel of any control.
+    controls, other = window.read()
+    combos = sorted(id_ for id_, fields in controls.items() if fields[0] == "combo box")
+    for density in ("", " at 120 dpi"):
+        borders = {}
+        for line in window.output.splitlines():
+            fields = [field.strip() for field in line.split(" | ")]
+            if fields[0] == "border" + density:
+                borders[int(fields[1])] = int(fields[2])
+        assert sorted(borders) == combos
+        assert borders == {id_: 0 for id_ in combos}, "pixels of face colour in the left border" \
+            "%s: %s" % (density, borders)
+        assert other["painted over" + density] == [""], "painted over%s" % density
+
+
+def test_moved_to_a_monitor_of_120_dpi_at_the_place_the_system_suggests(window):
+    # WM_DPICHANGED suggests (40, 30); the client area becomes 5628 x 5460
+    # twips at 120 dpi, round(twips / 12): 469 x 455.
+    _, other = window.read()
+    assert other["at 120 dpi"] == ["40 30", "469 455"]
+
+
 # ---- Keys a person presses in the native window, in its own message loop ------
 
 def test_an_access_key_and_text_that_names_no_item(wine_program):

@@ -21,6 +21,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -229,6 +230,127 @@ std::wstring TipShownOver(HWND control) {
   return shown;
 }
 
+/// The client area of the main window as the screen shows it: 0xRRGGBB per
+/// pixel, row by row.
+struct Shot {
+  int width = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(LONG x, LONG y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Shot ShotOfClient() {
+  RECT client{};
+  GetClientRect(gMain, &client);
+  POINT origin{0, 0};
+  ClientToScreen(gMain, &origin);
+  Shot shot;
+  shot.width = static_cast<int>(client.right);
+  const int height = static_cast<int>(client.bottom);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, shot.width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* from = static_cast<const std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(shot.width) * height; ++i) {
+    shot.pixels.push_back(from[i] & 0xFFFFFFu);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+/// Per combo box, how many pixels of the column of its left border (its
+/// corners left out) show the window's face colour instead of the border.
+std::string LeftBorders(const char* label) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) |
+                                static_cast<std::uint32_t>(GetBValue(face));
+  const Shot shot = ShotOfClient();
+  std::string lines;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != L"ComboBox") continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, gMain, reinterpret_cast<POINT*>(&r), 2);
+    int gaps = 0;
+    for (LONG y = r.top + 2; y < r.bottom - 2; ++y) gaps += shot.At(r.left, y) == faceRgb ? 1 : 0;
+    lines += std::string(label) + " | " + std::to_string(GetDlgCtrlID(child)) + " | " +
+             std::to_string(gaps) + "\n";
+  }
+  return lines;
+}
+
+/// The ids of the controls some pixel of which changes when every frame and
+/// label alone paints itself anew.
+std::string PaintedOverByFramesAndLabels() {
+  const Shot before = ShotOfClient();
+  std::vector<HWND> controls;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring name = ClassOf(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool frame = name == L"Button" && (style & BS_TYPEMASK) == BS_GROUPBOX;
+    const bool label = name == L"Static" && (style & SS_TYPEMASK) != SS_BLACKRECT;
+    if (frame || label) {
+      RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    } else if (name != L"Static") {
+      controls.push_back(child);
+    }
+  }
+  Sleep(500);
+  const Shot after = ShotOfClient();
+  std::string ids;
+  for (HWND control : controls) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, gMain, reinterpret_cast<POINT*>(&r), 2);
+    bool changed = false;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      for (LONG x = r.left; x < r.right; ++x) {
+        changed |= before.At(x, y) != after.At(x, y);
+      }
+    }
+    if (changed) ids += (ids.empty() ? "" : " ") + std::to_string(GetDlgCtrlID(control));
+  }
+  return ids;
+}
+
+/// Sends the window WM_DPICHANGED for `dpi` with `suggested` as the place
+/// the system suggests, in the program's memory (and at the same address in
+/// ours, wherever the system carries the rectangle itself).
+void ChangeDpi(HANDLE process, int dpi, const RECT& suggested) {
+  constexpr UINT kDpiChanged = 0x02E0;
+  void* local = VirtualAlloc(nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* remote =
+      VirtualAllocEx(process, local, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) {
+    remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE,
+                            PAGE_READWRITE);
+  }
+  if (local != nullptr) *static_cast<RECT*>(local) = suggested;
+  WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+  SendMessageW(gMain, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+  Sleep(500);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  if (local != nullptr) VirtualFree(local, 0, MEM_RELEASE);
+}
+
 HWND gBox = nullptr;
 std::wstring gCaption;
 BOOL CALLBACK FindBox(HWND window, LPARAM) {
@@ -368,10 +490,22 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   std::printf("zorder | %s\n", zorder.c_str());
   for (const auto& [id, child] : byId) std::printf("%s", Accessible(id, child).c_str());
+  std::printf("%s", LeftBorders("border").c_str());
+  std::printf("painted over | %s\n", PaintedOverByFramesAndLabels().c_str());
   for (const auto& [id, child] : byId) {
     if (!IsWindowEnabled(child))
       std::printf("hover | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
   }
+  std::fflush(stdout);
+
+  // Moved onto a monitor of 120 dpi, to the place the system suggests.
+  ChangeDpi(started.hProcess, 120, RECT{40, 30, 540, 530});
+  GetClientRect(gMain, &client);
+  GetWindowRect(gMain, &outer);
+  std::printf("at 120 dpi | %ld %ld | %ld %ld\n", outer.left, outer.top, client.right,
+              client.bottom);
+  std::printf("%s", LeftBorders("border at 120 dpi").c_str());
+  std::printf("painted over at 120 dpi | %s\n", PaintedOverByFramesAndLabels().c_str());
   std::fflush(stdout);
 
   // Tab from the control that has the focus, through the program's own
