@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -347,6 +348,18 @@ class Form1Test : public QObject {
       const QString name = QString::fromStdString(row[1]).mid(1).chopped(1);
       QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+  }
+
+  void aDisabledBoxShowsItsTooltip() {
+    // The mouse resting on "Text Node", which takes no input.
+    QWidget* box = W("chkTxtNodelk");
+    QVERIFY(!box->isEnabled());
+    rig->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig->form.get()));
+    QTest::mouseMove(rig->form.get(), box->mapTo(rig->form.get(), box->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Nodes for programs"));
+    QToolTip::hideText();
   }
 
   void noControlIsSilent() {
