@@ -25,6 +25,8 @@ from harness import assert_same_bytes, golden
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
+# Makes the window in its own process and reads its fonts (window_fonts.cc).
+FONTS_PROBE = os.environ.get("TARNWICK_WINDOW_FONTS")
 # The program built to take every fallback of Windows XP (app/CMakeLists.txt).
 AS_ON_XP = os.environ.get("TARNWICK_PROGRAM_AS_ON_XP")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -387,6 +389,37 @@ def test_moved_to_a_monitor_of_120_dpi_at_the_place_the_system_suggests(window):
     # twips at 120 dpi, round(twips / 12): 469 x 455.
     _, other = window.read()
     assert other["at 120 dpi"] == ["40 30", "469 455"]
+
+
+# Check boxes, buttons and combo boxes in 8 points, frames and labels in 7.8
+# points bold, -round(points * dpi / 72) pixels high: at 96 dpi 10.67 and
+# 10.4, at 120 dpi 13.33 and 13, at 144 dpi 16 and 15.6; the bitmap MS Sans
+# Serif where it has sizes (96 and 120 dpi), Microsoft Sans Serif elsewhere.
+FONTS = {
+    "96": {"control": ("MS Sans Serif", -11, 400), "caption": ("MS Sans Serif", -10, 700)},
+    "120": {"control": ("MS Sans Serif", -13, 400), "caption": ("MS Sans Serif", -13, 700)},
+    "144": {"control": ("Microsoft Sans Serif", -16, 400),
+            "caption": ("Microsoft Sans Serif", -16, 700)},
+}
+
+
+@pytest.mark.skipif(not FONTS_PROBE, reason="no font probe given")
+def test_each_control_s_font_at_each_density(wine):
+    # Made at the prefix's 96 dpi, then moved onto monitors of 120, 144 and
+    # 96 dpi.
+    fonts = subprocess.run(["wine", FONTS_PROBE], env=wine.env(), capture_output=True,
+                           timeout=120, stdin=subprocess.DEVNULL, check=True)
+    found = {}
+    for line in fonts.stdout.decode("utf-8", errors="replace").splitlines():
+        density, id_, face, height, weight = (field.strip() for field in line.split(" | "))
+        found[(density, int(id_))] = (face, int(height), int(weight))
+    expected = read_expected("expected_window.txt")
+    for density, want in [("start", FONTS["96"])] + sorted(FONTS.items()):
+        for row in expected:
+            kind = "caption" if row[1] in ("frame", "label") else "control"
+            got = found.get((density, 100 + int(row[9])))
+            assert got == want[kind], "%s at %s dpi: %s, designed %s" % (row[0], density, got,
+                                                                      want[kind])
 
 
 # ---- Keys a person presses in the native window, in its own message loop ------
