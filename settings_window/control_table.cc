@@ -212,7 +212,7 @@ std::string AccessibleNameOf(const ControlSpec& control) {
 
 std::string KeyboardShortcutOf(const ControlSpec& control) {
   for (const ControlSpec& frame : kControls) {
-    const char key = frame.kind == ControlKind::Frame ? AccessKeyOf(frame.caption) : 0;
+    const char key = frame.kind == ControlKind::Frame ? AccessKeyOf(frame.caption) : '\0';
     if (key != 0 && FocusTargetOf(frame) == &control) return std::string("Alt+") + key;
   }
   return {};

@@ -102,6 +102,7 @@ void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
 /// inside the window's region. Their classes paint with the clipping of
 /// the parent (CS_PARENTDC), which the region alone does not limit.
 LRESULT CALLBACK PaintInsideRegion(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the procedure it had, kept as an integer.
   const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_PAINT && wParam == 0) {
     PAINTSTRUCT paint{};

@@ -24,6 +24,7 @@ std::string Utf8(const wchar_t* wide) {
 void PrintFonts(HWND window, const char* density) {
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a control answers with its font's handle.
     const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
     LOGFONTW read{};
     if (font == nullptr || GetObjectW(font, sizeof read, &read) != sizeof read) continue;
