@@ -350,6 +350,19 @@ class Form1Test : public QObject {
     }
   }
 
+  void eachBoxIsDrawnOverTheLabelBesideIt() {
+    // "Hilight Color" shares a pixel column with its box: the box, stacked
+    // above its label, draws its left border whole.
+    for (const ControlSpec& row : Controls()) {
+      if (row.kind != ControlKind::Label) continue;
+      QWidget* label = W(std::string(row.name).c_str());
+      QWidget* box = W(std::string(row.names).c_str());
+      QCOMPARE(label->parentWidget(), box->parentWidget());
+      const QObjectList& stack = label->parentWidget()->children();  // the last on top
+      QVERIFY2(stack.indexOf(box) > stack.indexOf(label), std::string(row.name).c_str());
+    }
+  }
+
   void aDisabledBoxShowsItsTooltip() {
     // The mouse resting on "Text Node", which takes no input.
     QWidget* box = W("chkTxtNodelk");
