@@ -350,19 +350,21 @@ def test_what_wine_s_accessibility_interface_shows_is_the_table_s(window):
             row[0], shortcut, keys)
 
 
-def test_a_disabled_box_shows_its_tooltip(window):
-    # The mouse resting on each disabled control: its tooltip of the design.
-    _, other = window.read()
+@pytest.mark.parametrize("moved", ["", " at 120 dpi"])
+def test_a_disabled_box_shows_its_tooltip(window, moved):
+    # The mouse resting on each disabled control: its tooltip of the design,
+    # also after a move onto a monitor of another density.
     expected = read_expected(window.density.expected_file)
     hovered = {}
     for line in window.output.splitlines():
         fields = [field.strip() for field in line.split(" | ")]
-        if fields[0] == "hover":
+        if fields[0] == "hover" + moved:
             hovered[int(fields[1])] = fields[2]
     disabled = {100 + int(row[9]): row for row in expected if row[5] == "disabled"}
     assert sorted(hovered) == sorted(disabled)
     for id_, row in disabled.items():
-        assert hovered[id_] == row[4], "%s shows %s, designed %s" % (row[0], hovered[id_], row[4])
+        assert hovered[id_] == row[4], "%s shows %s%s, designed %s" % (row[0], hovered[id_],
+                                                                      moved, row[4])
 
 
 def test_every_box_has_its_left_border_and_nothing_paints_over_a_control(window):

@@ -506,6 +506,11 @@ int wmain(int argc, wchar_t* argv[]) {
               client.bottom);
   std::printf("%s", LeftBorders("border at 120 dpi").c_str());
   std::printf("painted over at 120 dpi | %s\n", PaintedOverByFramesAndLabels().c_str());
+  for (const auto& [id, child] : byId) {
+    if (!IsWindowEnabled(child)) {
+      std::printf("hover at 120 dpi | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
+    }
+  }
   std::fflush(stdout);
 
   // Tab from the control that has the focus, through the program's own
