@@ -20,7 +20,8 @@ std::string MacroCommands::mstrFilePath(const std::string& fileName) const {
 bool MacroCommands::OpenWorkFile() {
   if (ended_) return false;
   try {
-    mintFileNum = std::make_unique<WorkFile>(mstrFilePath(std::string(texts::kWorkFileName)));
+    mintFileNum = std::make_unique<WorkFile>(mstrFilePath(std::string(texts::kWorkFileName)),
+                                             services_.programFolder.Held());
     return true;
   } catch (const std::exception& failure) {
     ReportFailure(failure);

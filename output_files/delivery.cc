@@ -42,7 +42,7 @@ bool CheckTarget(const Destination& destination, const WorkFile& work) {
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
       break;
   }
-  if (native_file::IsReadOnlyFile(folder.PathOf(destination.name))) {
+  if (native_file::IsReadOnlyFile(folder, destination.name)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
   return true;

@@ -60,10 +60,10 @@ LockResult TryLockExclusive(std::FILE* file);
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
 
-/// Whether `path` names an existing regular file that may not be written:
-/// one whose read-only attribute is set (no write permission bit at all), or
-/// that this user may not write.
-bool IsReadOnlyFile(const std::string& path);
+/// Whether `name` in `folder` is an existing regular file that may not be
+/// written: one whose read-only attribute is set (no write permission bit at
+/// all), or that this user may not write.
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
 /// The full path of the file that `path` leads to, every link on the way
 /// followed. False when there is none (a link to nothing) or the system

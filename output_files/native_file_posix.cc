@@ -137,10 +137,14 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool IsReadOnlyFile(const std::string& path) {
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
+  const int dir = static_cast<int>(folder.handle());
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 bool Resolve(const std::string& path, std::string& resolved) {

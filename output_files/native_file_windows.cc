@@ -225,7 +225,8 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool IsReadOnlyFile(const std::string& path) {
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
   const DWORD attributes = GetFileAttributesW(widePath.c_str());
