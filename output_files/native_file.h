@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,8 @@ class HeldFile {
 };
 
 enum class PlaceResult { Placed, NameTaken, Failed };
+/// NewFileGone: another file was put at the new file's temporary name.
+enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
 
 /// The macro's new file in a held folder. It is made exclusively, never
 /// through a link, readable and writable by this user alone, and where the
@@ -166,9 +169,18 @@ class NewFile {
 
   /// Puts it at `name`, only while nothing is there.
   PlaceResult PlaceNew(const std::string& name);
-  /// Puts it at `name` in one step, over whatever is there (a link itself,
-  /// not what it leads to).
-  bool Replace(const std::string& name);
+  /// Puts it at `name` in one step over the file `expected` that is there (a
+  /// link itself, not what it leads to), or, without `expected`, only while
+  /// nothing is there. Where the system can, the two names trade their files
+  /// and both are then checked by identity: what came out must be `expected`
+  /// and what went in this file. Otherwise the trade is undone and the result
+  /// is NotTheFileMeant (NewFileGone when another file stood at the
+  /// temporary name already, which is left as it is); another's file that ends up under the temporary name
+  /// is left there, named by keptAs(). What came out is removed only while
+  /// its name still leads to it.
+  ReplaceResult Replace(const std::string& name, const std::optional<FileIdentity>& expected);
+  /// The full path of another's file left under the temporary name, or "".
+  const std::string& keptAs() const { return keptAs_; }
 
   /// Whether `name` in the folder leads to this very file.
   bool IsAt(const std::string& name) const;
@@ -179,6 +191,7 @@ class NewFile {
   const HeldFolder& folder_;
   std::FILE* stream_ = nullptr;
   std::string tempName_;  // its temporary name, while it has one
+  std::string keptAs_;
   FileIdentity identity_;
 #ifdef _WIN32
   FileIdentity replacedIdentity_;  // the system's replace may leave it at the name

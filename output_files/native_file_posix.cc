@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -395,6 +396,19 @@ std::string TemporaryName() {
   return name;
 }
 
+/// Which file `name` in the folder `dir` is, a link not followed; none when
+/// nothing is there.
+std::optional<FileIdentity> IdentityAt(int dir, const std::string& name) {
+  struct stat st {};
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+/// Removes `name` while it still leads to the file `meant`.
+void RemoveIfStill(int dir, const std::string& name, const FileIdentity& meant) {
+  if (IdentityAt(dir, name) == meant) unlinkat(dir, name.c_str(), 0);
+}
+
 bool NoNamelessFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
@@ -553,8 +567,20 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
   return PlaceResult::Placed;
 }
 
-bool NewFile::Replace(const std::string& name) {
+ReplaceResult NewFile::Replace(const std::string& name,
+                               const std::optional<FileIdentity>& expected) {
   const int dir = static_cast<int>(folder_.handle());
+  if (!expected) {
+    // Nothing was there at the last look: nothing put there since is replaced.
+    switch (PlaceNew(name)) {
+      case PlaceResult::Placed:
+        return ReplaceResult::Replaced;
+      case PlaceResult::NameTaken:
+        return ReplaceResult::NotTheFileMeant;
+      case PlaceResult::Failed:
+        return ReplaceResult::Failed;
+    }
+  }
   for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
     // A rename needs a name to start from: the file gets one just before.
     std::string temporary = TemporaryName();
@@ -567,17 +593,57 @@ bool NewFile::Replace(const std::string& name) {
       const int reason = errno;
       UnwatchName();
       errno = reason;
-      if (errno != EEXIST) return Fail();
+      if (errno != EEXIST) {
+        Fail();
+        return ReplaceResult::Failed;
+      }
     }
   }
   if (tempName_.empty()) {
     errno = EEXIST;
-    return Fail();
+    Fail();
+    return ReplaceResult::Failed;
   }
-  if (renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) return Fail();
+  if (!IsAt(tempName_)) {
+    // Someone who may rename files in the folder put theirs there.
+    UnwatchName();
+    tempName_.clear();
+    return ReplaceResult::NewFileGone;
+  }
+#ifdef RENAME_EXCHANGE
+  if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
+    // The names have traded their files: under the temporary one now is
+    // what stood at `name`, and the handler leaves it alone.
+    if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
+      RemoveIfStill(dir, tempName_, *expected);
+      UnwatchName();
+      tempName_.clear();
+      return ReplaceResult::Replaced;
+    }
+    // Not the file meant, or not ours that went in: traded back.
+    renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE);
+    if (!IsAt(tempName_)) {
+      // Another's file is where ours was: it is theirs to keep.
+      keptAs_ = folder_.PathOf(tempName_);
+      UnwatchName();
+      tempName_.clear();
+    }
+    return ReplaceResult::NotTheFileMeant;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    Fail();
+    return ReplaceResult::Failed;
+  }
+#endif
+  // A file system that cannot trade names: the rename over it, the last
+  // look having found the file meant.
+  if (renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) {
+    Fail();
+    return ReplaceResult::Failed;
+  }
   UnwatchName();
   tempName_.clear();
-  return true;
+  return ReplaceResult::Replaced;
 }
 
 bool NewFile::IsAt(const std::string& name) const {

@@ -518,18 +518,21 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
                                                                      : PlaceResult::Failed;
 }
 
-bool NewFile::Replace(const std::string& name) {
+ReplaceResult NewFile::Replace(const std::string& name, const std::optional<FileIdentity>&) {
   std::wstring wideFrom;
   std::wstring wideTo;
   if (!ToWide(folder_.PathOf(tempName_), wideFrom) || !ToWide(folder_.PathOf(name), wideTo)) {
-    return false;
+    return ReplaceResult::Failed;
   }
   ClearCrtErrors();
   const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
-  if (!closed) return FailCrt();
+  if (!closed) {
+    FailCrt();
+    return ReplaceResult::Failed;
+  }
   FileFacts facts;
-  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return false;
+  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return ReplaceResult::Failed;
   bool replaced = false;
   if (facts.kind == FileKind::Regular) {
     // The system's own replace keeps the old file's attributes and security
@@ -544,9 +547,12 @@ bool NewFile::Replace(const std::string& name) {
         MOVEFILE_WRITE_THROUGH | (facts.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
     replaced = MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) != 0;
   }
-  if (!replaced) return Fail();
+  if (!replaced) {
+    Fail();
+    return ReplaceResult::Failed;
+  }
   tempName_.clear();
-  return true;
+  return ReplaceResult::Replaced;
 }
 
 bool NewFile::IsAt(const std::string& name) const {

@@ -49,6 +49,8 @@ inline constexpr std::string_view kIsNoFile = "it is not a file";
 inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no file";
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
+// Another's file that the replace took out and could not put back.
+inline constexpr std::string_view kKeptAs = "the file found there is kept as";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";

@@ -78,8 +78,9 @@ TEST_P(SecondCopy, FailsAtStartAndTheFirstDeliversItsOwnMacro) {
 INSTANTIATE_TEST_SUITE_P(FirstCopy, SecondCopy, ::testing::ValuesIn(kHeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the macro's twin beside the destination holds when the run is killed.
-enum class Twin { None, Part, Whole };
+// What the macro's twin beside the destination holds when the run is killed;
+// Replaced: the file that the macro replaced, under the twin's name.
+enum class Twin { None, Part, Whole, Replaced };
 
 // Where a run is killed, and what the destination's folder holds by then.
 struct KillCase {
@@ -153,11 +154,15 @@ TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
   // Besides the user's files, only an unfinished twin is left, under a name
   // of its own: the kill came while it was written, or before it replaced
   // the destination. Where the file system makes nameless files, it has a
-  // name only for that last step.
+  // name only for that last step, and not at all where nothing is replaced.
+  // Right after the macro traded names with an earlier file, that file is
+  // left under the twin's name, not the macro.
   const bool lastStep = std::string(kill.point) == "before-rename";
-  const Twin left = !NamelessFilesIn(folder.path()) ? kill.twin
-                    : lastStep                      ? Twin::Whole
-                                                    : Twin::None;
+  const bool traded = std::string(kill.point) == "after-rename" && kind != Destination::Missing;
+  const Twin left = traded                                     ? Twin::Replaced
+                    : !NamelessFilesIn(folder.path())          ? kill.twin
+                    : lastStep && kind != Destination::Missing ? Twin::Whole
+                                                               : Twin::None;
   std::vector<std::string> twins;
   for (const auto& [name, bytes] : FilesUnder(folder.path(), {"MySettings.dat"})) {
     if (name == fs::path(destination).filename()) continue;
@@ -171,6 +176,8 @@ TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
     EXPECT_EQ(twins[0], macro.substr(0, twins[0].size()));
   } else if (left == Twin::Whole) {
     EXPECT_TRUE(SameBytes(macro, twins[0]));
+  } else if (left == Twin::Replaced) {
+    EXPECT_EQ(twins[0], kEarlierMacro);
   }
 
   ScriptedCopy next(folder.path(), "waiting");

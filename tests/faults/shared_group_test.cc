@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -114,7 +115,8 @@ struct GroupCase {
   std::function<void(const Members&, const std::string& shared)> bob;
   const char* message;  // the last one, "%s" for the folder
   int status;
-  bool delivered;  // the destination holds ann's macro, hers, mode 0664
+  bool delivered;         // the destination holds ann's macro, hers, mode 0664
+  bool bobsTwin = false;  // bob's file is left at the twin's name, as he put it
 };
 
 void PrintTo(const GroupCase& c, std::ostream* out) {
@@ -178,7 +180,7 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
      "written",
-     1, false},
+     1, false, true},
     // In a sticky folder he may not.
     {"own_file_renamed_onto_the_twin_in_a_sticky_folder", 03775, true, nullptr, "twin-named",
      [](const Members& m, const std::string& shared) {
@@ -239,11 +241,11 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
   ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
   const std::string destination =
       shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
-  if (c.destination != nullptr) {
-    WriteFileBytes(destination, "asked about\r\n");
-    ASSERT_EQ(chown(destination.c_str(), members->ann.uid, members->ann.gid), 0);
-    ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
-  }
+  // Her earlier macro, or the file she is asked about.
+  const std::string earlier = c.destination != nullptr ? "asked about\r\n" : "an earlier macro\r\n";
+  WriteFileBytes(destination, earlier);
+  ASSERT_EQ(chown(destination.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
 
   const mode_t umaskBefore = umask(002);  // the group's usual one, which her run inherits
   ScriptedCopy run(shared, c.stop, c.destination != nullptr ? destination : "", members->ann,
@@ -257,7 +259,15 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
   EXPECT_EQ(outcome.status, c.status);
   ASSERT_FALSE(outcome.messages.empty());
   EXPECT_EQ(outcome.messages.back(), Filled(c.message, shared));
-  EXPECT_TRUE(Twins(shared).empty()) << "a twin was left";
+  const std::vector<std::string> twins = Twins(shared);
+  if (c.bobsTwin) {
+    ASSERT_EQ(twins.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(twins[0]), "bob's\r\n");
+    EXPECT_EQ(FactsOf(twins[0]).owner, members->bob.uid);
+    EXPECT_EQ(ReadFileBytes(destination), earlier);
+  } else {
+    EXPECT_TRUE(twins.empty()) << "a twin was left";
+  }
   if (c.delivered) {
     EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(destination)));
     EXPECT_EQ(FactsOf(destination).owner, members->ann.uid);
@@ -272,6 +282,118 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bob trades the names of the file she replaces and another of hers,
+// "important.bas" (renameat2 with RENAME_EXCHANGE, as a loop of his would),
+// at each step of the replace: no file but the one at the destination when
+// it was last looked at loses its bytes, and the run says what happened.
+struct TradeCase {
+  const char* name;
+  const char* destination;  // Save As onto it; null: Write Macro
+  const char* stop;
+  const char* reason;  // after the destination's path; "%t" for the twin's
+  /// Every file of the folder afterwards but the work file; "<macro>" for
+  /// her macro's bytes, "<twin>" for the twin's name.
+  std::map<std::string, std::string> files;
+};
+
+void PrintTo(const TradeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr const char* kReplacedSinceChosen = "it was replaced after it was chosen";
+constexpr const char* kKeptAsTwin =
+    "it was replaced after it was chosen; the file found there is kept as \"%t\"";
+
+const TradeCase kTradeCases[] = {
+    // Traded just before the macro takes the name: the exchange finds the
+    // wrong file coming out and trades back.
+    {"save_as_traded_as_the_twin_is_named",
+     "target.bas",
+     "twin-named",
+     kReplacedSinceChosen,
+     {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    {"save_as_traded_before_the_exchange",
+     "target.bas",
+     "before-rename",
+     kReplacedSinceChosen,
+     {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    {"write_macro_traded_before_the_exchange",
+     nullptr,
+     "before-rename",
+     kReplacedSinceChosen,
+     {{"MySettings.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    // Traded right after: the macro went where his trade put it, and what
+    // came back under the twin's name is kept there.
+    {"save_as_traded_after_the_exchange",
+     "target.bas",
+     "after-rename",
+     kKeptAsTwin,
+     {{"target.bas", "earlier\r\n"}, {"important.bas", "<macro>"}, {"<twin>", "important\r\n"}}},
+    {"write_macro_traded_after_the_exchange",
+     nullptr,
+     "after-rename",
+     kKeptAsTwin,
+     {{"MySettings.bas", "earlier\r\n"},
+      {"important.bas", "<macro>"},
+      {"<twin>", "important\r\n"}}},
+};
+
+class TradedNames : public ::testing::TestWithParam<TradeCase> {};
+
+TEST_P(TradedNames, NoOtherFileLosesItsBytes) {
+  const TradeCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  if (!NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string destination =
+      shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
+  const std::string important = shared + "/important.bas";
+  for (const auto& [path, bytes] :
+       {std::pair{destination, "earlier\r\n"}, std::pair{important, "important\r\n"}}) {
+    WriteFileBytes(path, bytes);
+    ASSERT_EQ(chown(path.c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  }
+
+  ScriptedCopy run(shared, c.stop, c.destination != nullptr ? destination : "", members->ann,
+                   program);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 return renameat2(AT_FDCWD, destination.c_str(), AT_FDCWD, important.c_str(),
+                                  RENAME_EXCHANGE) == 0
+                            ? 0
+                            : 1;
+               }),
+            0);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  const std::vector<std::string> twins = Twins(shared);
+  const std::string twin = twins.empty() ? "" : twins[0];
+  std::string reason = c.reason;
+  if (const std::size_t at = reason.find("%t"); at != std::string::npos) {
+    reason.replace(at, 2, twin);
+  }
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(),
+            "Critical Cannot write the macro to \"" + destination + "\": " + reason);
+  const std::string macro = ReadGolden("initial.bas");
+  std::map<std::string, std::string> found;
+  for (auto& [name, bytes] : FilesUnder(shared, {"MySettings.dat"})) {
+    found[name.rfind(".tarnwick-", 0) == 0 ? "<twin>" : name] = bytes == macro ? "<macro>" : bytes;
+  }
+  EXPECT_EQ(found, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TradedNames, ::testing::ValuesIn(kTradeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file system without nameless files and without a rename that keeps
