@@ -88,7 +88,7 @@ std::string MacroCommands::GetSaveAsFileName() {
       Destination found = ChosenDestination(chosen);
       const bool isNew = found.rule == Destination::Rule::ChosenNew;
       if (found.unknown) throw std::runtime_error("cannot be tested");
-      if (isNew ||
+      if (isNew || found.notToAsk ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
         destination = std::move(found);

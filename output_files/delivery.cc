@@ -142,6 +142,12 @@ Destination ChosenDestination(const std::string& path) {
     destination.unknown = true;
     return destination;
   }
+  if (native_file::LinkMadeByAnother(path)) {
+    destination.rule = Destination::Rule::ChosenExisting;
+    destination.refusal = texts::kLinkByAnother;
+    destination.notToAsk = true;
+    return destination;
+  }
   std::string target = path;
   if (facts.kind == native_file::FileKind::Missing) {
     destination.rule = Destination::Rule::ChosenNew;

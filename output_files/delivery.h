@@ -29,6 +29,8 @@ struct Destination {
   std::shared_ptr<const native_file::HeldFile> file;
   std::string refusal;   // why it may not be written, found when chosen
   bool unknown = false;  // the name itself could not be looked at
+  /// Refused at once, without a question: a link that another user made.
+  bool notToAsk = false;
 };
 
 /// The program's own file at `path`, in `folder` when it is the program

@@ -71,6 +71,12 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 /// cannot tell.
 bool Resolve(const std::string& path, std::string& resolved);
 
+/// Whether the way to `path` follows a link that another user made in a
+/// folder that others than its owner may write: the chosen name itself or
+/// any link on the way. Only links made by this user or by the folder's
+/// owner are followed there. Always false on Windows.
+bool LinkMadeByAnother(const std::string& path);
+
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.
 std::string Absolute(const std::string& path);
@@ -175,9 +181,9 @@ class NewFile {
   /// and both are then checked by identity: what came out must be `expected`
   /// and what went in this file. Otherwise the trade is undone and the result
   /// is NotTheFileMeant (NewFileGone when another file stood at the
-  /// temporary name already, which is left as it is); another's file that ends up under the temporary name
-  /// is left there, named by keptAs(). What came out is removed only while
-  /// its name still leads to it.
+  /// temporary name already, which is left as it is); another's file that ends up under the
+  /// temporary name is left there, named by keptAs(). What came out is removed only while its name
+  /// still leads to it.
   ReplaceResult Replace(const std::string& name, const std::optional<FileIdentity>& expected);
   /// The full path of another's file left under the temporary name, or "".
   const std::string& keptAs() const { return keptAs_; }

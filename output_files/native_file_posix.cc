@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -341,6 +342,66 @@ mode_t CurrentUmask() {
 }
 
 }  // namespace
+
+// ---- Links on the way to a chosen file
+
+namespace {
+
+/// Whether anyone but the folder's owner may add or rename names in the
+/// folder: its group or others by its mode. A named user or group of its
+/// access list who may write shows there too, in the group bits (the mask).
+bool OthersMayWrite(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+bool LinkMadeByAnother(const std::string& path) {
+  // Each part in turn, every link read as the system would follow it.
+  std::vector<std::string> rest;  // the parts still to walk, the next last
+  const auto push = [&rest](const std::string& parts) {
+    std::vector<std::string> split;
+    std::size_t at = 0;
+    while (at <= parts.size()) {
+      const std::size_t slash = std::min(parts.find('/', at), parts.size());
+      if (slash > at) split.push_back(parts.substr(at, slash - at));
+      at = slash + 1;
+    }
+    rest.insert(rest.end(), split.rbegin(), split.rend());
+  };
+  push(Absolute(path));
+  std::string done = "/";
+  const uid_t me = geteuid();
+  for (int links = 0; !rest.empty();) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done = FolderOf(done);
+      continue;
+    }
+    const std::string next = done == "/" ? "/" + part : done + "/" + part;
+    struct stat st {};
+    if (lstat(next.c_str(), &st) != 0) return false;  // the later steps say why
+    if (!S_ISLNK(st.st_mode)) {
+      done = next;
+      continue;
+    }
+    // As the kernel does for sticky folders that all may write: a link is
+    // followed if its folder's owner or this user made it.
+    struct stat folder {};
+    if (stat(done.c_str(), &folder) != 0) return false;
+    if (st.st_uid != me && st.st_uid != folder.st_uid && OthersMayWrite(folder)) return true;
+    if (++links > 40) return false;  // a loop: the later steps say so
+    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    const ssize_t got = readlink(next.c_str(), target.data(), target.size());
+    if (got < 0 || static_cast<std::size_t>(got) >= target.size()) return false;
+    target.resize(static_cast<std::size_t>(got));
+    if (!target.empty() && target.front() == '/') done = "/";
+    push(target);
+  }
+  return false;
+}
 
 // ---- The new file
 

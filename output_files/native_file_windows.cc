@@ -225,6 +225,10 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
+bool LinkMadeByAnother(const std::string&) {
+  return false;  // who made a link is not asked here
+}
+
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
   std::wstring widePath;

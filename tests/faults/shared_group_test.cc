@@ -396,6 +396,91 @@ TEST_P(TradedNames, NoOtherFileLosesItsBytes) {
 INSTANTIATE_TEST_SUITE_P(Steps, TradedNames, ::testing::ValuesIn(kTradeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a folder the group may write, a link is followed only when she or the
+// folder's owner made it: one of bob's leads nowhere, not even to a file of
+// hers that he could not write himself, and she is not asked about it.
+struct LinkCase {
+  const char* name;
+  const char* chosen;  // in the group's folder
+  const char* link;    // the link made there, to her private notes (or their folder)
+  bool linkToFolder;
+  const char* maker;  // "bob", "ann" or "root", the folder's owner
+  mode_t folderMode;  // 0755 with an access list that lets bob write it
+  bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"bobs_link_in_a_sticky_folder", "report.bas", "report.bas", false, "bob", 03775, false},
+    {"bobs_link_in_a_folder_that_is_not_sticky", "report.bas", "report.bas", false, "bob", 02775,
+     false},
+    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", "report.bas", "report.bas", false,
+     "bob", 0755, false},
+    {"bobs_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "bob", 03775, false},
+    {"her_own_link", "report.bas", "report.bas", false, "ann", 03775, true},
+    {"her_own_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "ann", 03775, true},
+    {"the_folder_owners_link", "report.bas", "report.bas", false, "root", 03775, true},
+};
+
+class LinksInTheGroupFolder : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinksInTheGroupFolder, AreFollowedOnlyWhenSheOrTheFoldersOwnerMadeThem) {
+  const LinkCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
+  // Her private notes, in a folder of hers alone.
+  const std::string home = folder.File("ann");
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  const std::string notes = home + "/notes.txt";
+  WriteFileBytes(notes, "her notes\r\n");
+  ASSERT_EQ(chown(notes.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(notes.c_str(), 0600), 0);
+  const std::string link = shared + "/" + c.link;
+  const std::string to = c.linkToFolder ? home : notes;
+  if (c.folderMode == 0755 &&
+      std::system(("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + shared + "'").c_str()) !=
+          0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  const auto makeLink = [&] { return symlink(to.c_str(), link.c_str()) == 0 ? 0 : 1; };
+  const std::string maker = c.maker;
+  EXPECT_EQ(
+      maker == "root" ? makeLink() : As(maker == "bob" ? members->bob : members->ann, makeLink), 0);
+
+  const std::string chosen = shared + "/" + c.chosen;
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  if (c.followed) {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.messages,
+              (std::vector<std::string>{"Question Replace existing file?",
+                                        "Information Macro has been written to " + chosen}));
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(notes)));
+  } else {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
+                                       "\": it is a link made by another user"});
+    EXPECT_EQ(ReadFileBytes(notes), "her notes\r\n");
+  }
+  EXPECT_EQ(FactsOf(notes).owner, members->ann.uid);
+  EXPECT_EQ(FactsOf(notes).mode, 0600u);
+  EXPECT_TRUE(Twins(shared).empty());
+  EXPECT_TRUE(Twins(home).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinksInTheGroupFolder, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A file system without nameless files and without a rename that keeps
 // from replacing: a new name is given as a second name, never over a file.
 class NoNoReplaceRename : public ::testing::Test {
