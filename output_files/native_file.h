@@ -169,6 +169,8 @@ class NewFile {
   /// Final permissions, through the file's own handle: those of `model`, the
   /// file it replaces (its mode, group, access list and extended attributes,
   /// as far as this user may set them, and never more than `model` allows).
+  /// A `model` of another user's gives only what a new file of this user's
+  /// gets there, within its mode bits (root keeps every file's own).
   void TakePermissionsOf(const HeldFile& model);
   /// Final permissions of a file newly made in the folder by this user.
   void TakeNewFilePermissions();
@@ -193,6 +195,10 @@ class NewFile {
 
  private:
   void Forget();
+#ifndef _WIN32
+  /// What a new file of this user's gets in the folder, no more than `limit`.
+  void NewFilePermissionsWithin(unsigned limit);
+#endif
 
   const HeldFolder& folder_;
   std::FILE* stream_ = nullptr;

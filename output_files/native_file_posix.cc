@@ -533,6 +533,12 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   const int fd = fileno(stream_);
   struct stat st {};
   if (fstat(static_cast<int>(model.handle()), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (st.st_uid != geteuid() && geteuid() != 0) {
+    // Another's file sets nothing: what a new file of this user's gets
+    // there, and of its mode bits only those the replaced file has too.
+    NewFilePermissionsWithin(st.st_mode & 0777);
+    return;
+  }
   const std::string modelPath = ProcPath(static_cast<int>(model.handle()));
   mode_t mode = st.st_mode & 07777;
   // The owner only for a user allowed to give files away, the group for a
@@ -575,21 +581,32 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
 }
 
 void NewFile::TakeNewFilePermissions() {
+  NewFilePermissionsWithin(0777);
+}
+
+void NewFile::NewFilePermissionsWithin(unsigned limit) {
   const int fd = fileno(stream_);
+  // A file created with mode 0666, and no more than `limit`.
+  const mode_t allowed = 0666 & limit;
   std::string list;
   if (Attribute(ProcPath(static_cast<int>(folder_.handle())), kDefaultList, list) &&
       WellFormedList(list) && list.size() > kListHeader) {
-    // As the system makes a file created with mode 0666 in a folder with a
-    // default access list: the list, limited by that mode.
+    // As the system makes it in a folder with a default access list: the
+    // list, its owner, group class and others limited by that mode.
+    const bool hasMask = EntryPermissions(list, kMaskEntry) >= 0;
     for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
       const std::uint16_t tag = Word16(list, at);
-      const bool limited = tag == kOwnerEntry || tag == kOthersEntry || tag == kMaskEntry ||
-                           (tag == kOwningGroupEntry && EntryPermissions(list, kMaskEntry) < 0);
-      if (limited) SetWord16(list, at + 2, Word16(list, at + 2) & 06);
+      int bits = 07;
+      if (tag == kOwnerEntry) bits = static_cast<int>(allowed >> 6) & 07;
+      if (tag == kMaskEntry || (tag == kOwningGroupEntry && !hasMask)) {
+        bits = static_cast<int>(allowed >> 3) & 07;
+      }
+      if (tag == kOthersEntry) bits = static_cast<int>(allowed) & 07;
+      SetWord16(list, at + 2, static_cast<std::uint16_t>(Word16(list, at + 2) & bits));
     }
     if (fsetxattr(fd, kAccessList, list.data(), list.size(), 0) == 0) return;
   }
-  fchmod(fd, 0666 & ~CurrentUmask());
+  fchmod(fd, allowed & ~CurrentUmask());
   errno = 0;
 }
 

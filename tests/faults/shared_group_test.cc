@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -553,8 +554,9 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
 }
 
 // Save As over another member's file in a folder that is not sticky: the
-// file becomes hers, with its mode and group but not his set-user-ID bit.
-TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
+// file becomes hers, with no more of his mode than her new files get there
+// (her umask 022), and not his set-user-ID bit.
+TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFilesGet) {
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
@@ -566,7 +568,9 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
   ASSERT_EQ(chmod(chosen.c_str(), 04775), 0);
 
+  const mode_t umaskBefore = umask(022);
   ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  umask(umaskBefore);
   const ScriptedCopy::Outcome outcome = run.Finish();
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
@@ -574,8 +578,83 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   const Facts facts = FactsOf(chosen);
   EXPECT_EQ(facts.owner, members->ann.uid);
   EXPECT_EQ(facts.group, members->bob.gid);
-  EXPECT_EQ(facts.mode, 0775u);
+  EXPECT_EQ(facts.mode, 0644u);
   EXPECT_TRUE(Twins(shared).empty());
 }
+
+// Before her first run bob makes MySettings.bas his own file, open to
+// more than her files are: the macro she writes over it gets what her new
+// files get there, within his file's mode, and none of his access entries.
+struct PlantedCase {
+  const char* name;
+  mode_t planted;          // the mode of bob's file
+  const char* plantedAcl;  // setfacl entries added to it, or null
+  const char* defaultAcl;  // the folder's default access list, or null
+  mode_t umask;            // hers
+  mode_t expected;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const PlantedCase kPlantedCases[] = {
+    {"open_to_all", 0666, nullptr, nullptr, 022, 0644},
+    {"open_to_all_with_her_umask_002", 0666, nullptr, nullptr, 002, 0664},
+    {"closed_to_others", 0660, nullptr, nullptr, 002, 0660},
+    {"an_outsiders_access_entry", 0664, "u:nobody:rw", nullptr, 022, 0644},
+    // The folder's default list is limited by his file's mode as well.
+    {"the_folders_default_list_within_his_mode", 0660, nullptr,
+     "d:u::rw,d:g::rw,d:o::r,d:u:nobody:rw", 022, 0660},
+    {"his_mode_within_the_folders_default_list", 0666, nullptr,
+     "d:u::rw,d:g::r,d:o::-,d:u:nobody:r", 022, 0640},
+};
+
+class PlantedByAnother : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedByAnother, WidensNoPermissionOfHerMacro) {
+  const PlantedCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string bas = shared + "/MySettings.bas";
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 const int fd = open(bas.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                 if (fd < 0 || write(fd, "bob's\r\n", 7) != 7) return 1;
+                 close(fd);
+                 return chmod(bas.c_str(), c.planted) == 0 ? 0 : 1;
+               }),
+            0);
+  if (c.plantedAcl != nullptr &&
+      std::system(("setfacl -m " + std::string(c.plantedAcl) + " '" + bas + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  if (c.defaultAcl != nullptr &&
+      std::system(("setfacl -m " + std::string(c.defaultAcl) + " '" + shared + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+
+  const mode_t umaskBefore = umask(c.umask);
+  ScriptedCopy run(shared, "-", "", members->ann, program);
+  umask(umaskBefore);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + bas});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas)));
+  const Facts facts = FactsOf(bas);
+  EXPECT_EQ(facts.owner, members->ann.uid);
+  EXPECT_EQ(facts.mode, c.expected);
+  // No named entry of his: an access list holds only what the mode shows.
+  EXPECT_EQ(getxattr(bas.c_str(), "system.posix_acl_access", nullptr, 0) < 0 ? 0 : 1,
+            c.defaultAcl != nullptr ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedByAnother, ::testing::ValuesIn(kPlantedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
