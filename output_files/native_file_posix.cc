@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -448,12 +447,18 @@ void UnwatchName() {
 }
 
 std::string TemporaryName() {
+  // From the system's random source, so that no one can tell the name
+  // before it is there; a failure gives a name that is never made ("").
+  std::uint32_t value = 0;
+  ssize_t got = -1;
+  do {
+    got = getrandom(&value, sizeof value, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof value)) return {};
   // A short name of our own, so that a destination whose name is near the
   // system's limit does not fail for the sake of its temporary twin.
-  static std::minstd_rand random(static_cast<unsigned>(getpid()) ^
-                                 static_cast<unsigned>(time(nullptr)));
   char name[32];
-  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(value));
   return name;
 }
 
@@ -486,6 +491,10 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
   }
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     std::string name = TemporaryName();
+    if (name.empty()) {
+      Fail();
+      return;
+    }
     fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = std::move(name);
@@ -662,6 +671,10 @@ ReplaceResult NewFile::Replace(const std::string& name,
   for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
     // A rename needs a name to start from: the file gets one just before.
     std::string temporary = TemporaryName();
+    if (temporary.empty()) {
+      Fail();
+      return ReplaceResult::Failed;
+    }
     // Watched from before it exists: a signal may come as soon as it does.
     WatchName(dir, temporary, identity_);
     if (linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, temporary.c_str(),

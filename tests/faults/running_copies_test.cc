@@ -251,3 +251,33 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Two runs with the same process id at the same time still give their twins
+// names apart, which no one could have told beforehand.
+TEST(TwinNames, DifferBetweenRunsOfTheSameProcessIdAndTime) {
+  const std::string earlier = "an earlier macro\r\n";
+  TempFolder first;
+  TempFolder second;
+  WriteFileBytes(first.File("MySettings.bas"), earlier);
+  WriteFileBytes(second.File("MySettings.bas"), earlier);
+  setenv("TARNWICK_SAME_PID_AND_TIME", "1", 1);
+  ScriptedCopy one(first.path(), "before-rename");
+  ScriptedCopy two(second.path(), "before-rename");
+  unsetenv("TARNWICK_SAME_PID_AND_TIME");
+  ASSERT_TRUE(one.StopsAt("before-rename"));
+  ASSERT_TRUE(two.StopsAt("before-rename"));
+  const auto twinsOne = FilesUnder(first.path(), {"MySettings.dat", "MySettings.bas"});
+  const auto twinsTwo = FilesUnder(second.path(), {"MySettings.dat", "MySettings.bas"});
+  ASSERT_EQ(twinsOne.size(), 1u);
+  ASSERT_EQ(twinsTwo.size(), 1u);
+  EXPECT_NE(twinsOne.begin()->first, twinsTwo.begin()->first);
+  EXPECT_EQ(twinsOne.begin()->first.size(), std::string(".tarnwick-12345678.tmp").size());
+  one.Continue();
+  two.Continue();
+  EXPECT_EQ(one.Finish().status, 0);
+  EXPECT_EQ(two.Finish().status, 0);
+}
+
+}  // namespace

@@ -34,9 +34,11 @@
 //
 // Set in the environment, these make the system lack what a file system may
 // lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
-// (no RENAME_NOREPLACE).
+// (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
+// process id 4242 and the same time, to the second and below.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,6 +216,33 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
   const int result = next(fromFolder, from, toFolder, to, flags);
   Point(temporary ? "twin-named" : "after-rename");
   return result;
+}
+
+// Two runs that cannot be told apart by their process id or the time.
+pid_t getpid() {
+  static auto* next = Next<pid_t()>("getpid");
+  return std::getenv("TARNWICK_SAME_PID_AND_TIME") != nullptr ? 4242 : next();
+}
+
+time_t time(time_t* at) {
+  static auto* next = Next<time_t(time_t*)>("time");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at);
+  if (at != nullptr) *at = 1700000000;
+  return 1700000000;
+}
+
+int clock_gettime(clockid_t clock, struct timespec* at) {
+  static auto* next = Next<int(clockid_t, struct timespec*)>("clock_gettime");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(clock, at);
+  *at = {1700000000, 0};
+  return 0;
+}
+
+int gettimeofday(struct timeval* at, void* zone) {
+  static auto* next = Next<int(struct timeval*, void*)>("gettimeofday");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at, zone);
+  *at = {1700000000, 0};
+  return 0;
 }
 
 int openat(int folder, const char* path, int flags, ...) {
