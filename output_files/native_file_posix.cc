@@ -412,8 +412,45 @@ volatile std::sig_atomic_t gNamed = 0;
 int gNamedFolder = -1;
 char gNamedName[32] = {};
 FileIdentity gNamedIdentity;
-struct sigaction gEarlier[3];
-constexpr int kEndingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction gEarlier[NSIG];
+bool gHandled[NSIG] = {};
+
+/// Whether `signal`, left to its default action, ends the program: the
+/// actions Term and Core of signal(7), the real-time signals included.
+/// SIGXFSZ is ignored from the start (FailWritesPastTheSizeLimit).
+bool EndsTheProgram(int signal) {
+  switch (signal) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGUSR1:
+    case SIGSEGV:
+    case SIGUSR2:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGTERM:
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+    case SIGSYS:
+      return true;
+    default:
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+  }
+}
 
 void RemoveNamedAndEnd(int signal) {
   struct stat st {};
@@ -423,9 +460,7 @@ void RemoveNamedAndEnd(int signal) {
     unlinkat(gNamedFolder, gNamedName, 0);
   }
   gNamed = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (kEndingSignals[i] == signal) sigaction(signal, &gEarlier[i], nullptr);
-  }
+  sigaction(signal, &gEarlier[signal], nullptr);
   raise(signal);
 }
 
@@ -435,15 +470,23 @@ void WatchName(int folder, const std::string& name, const FileIdentity& identity
   gNamedIdentity = identity;
   struct sigaction action {};
   action.sa_handler = RemoveNamedAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &action, &gEarlier[i]);
+  sigfillset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    // A signal that is ignored stays so: it would not have ended the program.
+    struct sigaction earlier {};
+    gHandled[signal] = EndsTheProgram(signal) && sigaction(signal, nullptr, &earlier) == 0 &&
+                       earlier.sa_handler != SIG_IGN &&
+                       sigaction(signal, &action, &gEarlier[signal]) == 0;
+  }
   gNamed = 1;
 }
 
 void UnwatchName() {
   gNamed = 0;
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &gEarlier[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (gHandled[signal]) sigaction(signal, &gEarlier[signal], nullptr);
+    gHandled[signal] = false;
+  }
 }
 
 std::string TemporaryName() {

@@ -202,23 +202,35 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledRun,
 
 namespace {
 
-// SIGTERM, SIGINT or SIGHUP while the twin has a temporary name: it is
-// removed as the program ends, and the destination keeps its earlier bytes.
-// The twin has a name just before it replaces a destination, and all along
-// where the file system makes no nameless files.
+// Any signal whose default ends the program, while the twin has a temporary
+// name: it is removed as the program ends, and the destination keeps its
+// earlier bytes. The twin has a name just before it replaces a destination,
+// and all along where the file system makes no nameless files. A file put
+// at the twin's name meanwhile is not the program's, and stays.
 struct SignalCase {
   const char* name;
   int signal;
   const char* point;
-  bool nameless;  // false: as on a file system without nameless files
+  bool nameless;              // false: as on a file system without nameless files
+  bool twinReplaced = false;  // another file is renamed onto the twin's name first
 };
 
 const SignalCase kSignalCases[] = {
     {"term_named_before_replacing", SIGTERM, "twin-named", true},
     {"int_named_before_replacing", SIGINT, "twin-named", true},
     {"hup_named_before_replacing", SIGHUP, "twin-named", true},
+    {"quit_named_before_replacing", SIGQUIT, "twin-named", true},
+    {"usr1_named_before_replacing", SIGUSR1, "twin-named", true},
+    {"alrm_named_before_replacing", SIGALRM, "twin-named", true},
+    {"segv_named_before_replacing", SIGSEGV, "twin-named", true},
+    {"a_real_time_signal_named_before_replacing", SIGRTMIN + 2, "twin-named", true},
+    {"the_last_real_time_signal_named_before_replacing", SIGRTMAX, "twin-named", true},
     {"term_while_written_without_nameless_files", SIGTERM, "twin-written", false},
     {"hup_before_the_rename_without_nameless_files", SIGHUP, "before-rename", false},
+    {"usr2_before_the_rename_without_nameless_files", SIGUSR2, "before-rename", false},
+    {"term_after_another_file_took_the_twins_name", SIGTERM, "twin-named", true, true},
+    {"term_after_another_file_took_the_twins_name_without_nameless_files", SIGTERM, "before-rename",
+     false, true},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
@@ -235,16 +247,24 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
   if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
   if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
   WriteFileBytes(Bas(), kEarlierMacro);
+  std::string twin;
   {
     ScriptedCopy run(folder.path(), c.point);
     ASSERT_TRUE(run.StopsAt(c.point));
     // The twin is there under its name now.
-    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}).size(), 1u);
+    const auto twins = FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"});
+    ASSERT_EQ(twins.size(), 1u);
+    twin = twins.begin()->first;
+    if (c.twinReplaced) {
+      WriteFileBytes(folder.File("other.txt"), "another file\r\n");
+      ASSERT_EQ(rename(folder.File("other.txt").c_str(), folder.File(twin).c_str()), 0);
+    }
     run.Kill(c.signal);
   }
   EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);
-  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
-            (std::map<std::string, std::string>{{"MySettings.bas", kEarlierMacro}}));
+  std::map<std::string, std::string> left{{"MySettings.bas", kEarlierMacro}};
+  if (c.twinReplaced) left[twin] = "another file\r\n";
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),

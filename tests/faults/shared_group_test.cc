@@ -217,6 +217,28 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
      false},
+    // His file put at the twin's name, then the chosen file moved away: the
+    // run fails, and what it clears away on its end is its own alone.
+    {"twin_name_taken_then_the_chosen_file_moved", 02775, false, "chosen.bas", "twin-written",
+     [](const Members& m, const std::string& shared) {
+       const std::vector<std::string> twins = Twins(shared);
+       ASSERT_EQ(twins.size(), 1u);
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const std::string own = shared + "/bob.bas";
+                      const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+                      if (fd < 0 || write(fd, "bob's\r\n", 7) != 7) return 1;
+                      close(fd);
+                      return rename(own.c_str(), twins[0].c_str()) == 0 &&
+                                     rename((shared + "/chosen.bas").c_str(),
+                                            (shared + "/chosen.old").c_str()) == 0
+                                 ? 0
+                                 : 1;
+                    }),
+                 0);
+     },
+     "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
+     false, true},
 };
 
 std::string Filled(const char* pattern, const std::string& shared) {
@@ -265,7 +287,9 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
     ASSERT_EQ(twins.size(), 1u);
     EXPECT_EQ(ReadFileBytes(twins[0]), "bob's\r\n");
     EXPECT_EQ(FactsOf(twins[0]).owner, members->bob.uid);
-    EXPECT_EQ(ReadFileBytes(destination), earlier);
+    if (c.destination == nullptr) {
+      EXPECT_EQ(ReadFileBytes(destination), earlier);
+    }
   } else {
     EXPECT_TRUE(twins.empty()) << "a twin was left";
   }
