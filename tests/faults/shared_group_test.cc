@@ -124,18 +124,22 @@ void PrintTo(const GroupCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+/// Bob tries to open the twin, which must be hers alone.
+void OpenTheTwin(const Members& m, const std::string& shared) {
+  const std::vector<std::string> twins = Twins(shared);
+  ASSERT_EQ(twins.size(), 1u);
+  EXPECT_EQ(FactsOf(twins[0]).mode, 0600u);
+  EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+  EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
+}
+
 const GroupCase kGroupCases[] = {
     // The twin is hers alone from the start: bob cannot open it, not even
     // for reading, while the macro goes into it.
-    {"twin_is_nobody_elses_while_written", 03775, false, nullptr, "twin-written",
-     [](const Members& m, const std::string& shared) {
-       const std::vector<std::string> twins = Twins(shared);
-       ASSERT_EQ(twins.size(), 1u);
-       EXPECT_EQ(FactsOf(twins[0]).mode, 0600u);
-       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
-       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
-     },
+    {"twin_is_nobody_elses_while_written", 03775, false, nullptr, "twin-written", OpenTheTwin,
      "Information Macro has been written to %s/MySettings.bas", 0, true},
+    {"twin_is_nobody_elses_while_written_for_save_as", 03775, false, "chosen.bas", "twin-written",
+     OpenTheTwin, "Information Macro has been written to %s/chosen.bas", 0, true},
     // The macro comes from her run's memory: bob's bytes in the work file
     // after it was compared go nowhere.
     {"work_file_rewritten_once_compared", 02775, true, nullptr, "compared",
@@ -539,6 +543,27 @@ TEST_F(NoNoReplaceRename, ANewNameIsGivenAndTheTwinGoes) {
 TEST_F(NoNoReplaceRename, ANameTakenAtTheLastMomentIsLeftAlone) {
   const std::string chosen = folder.File("new.bas");
   ScriptedCopy run(folder.path(), "before-rename", chosen);
+  ASSERT_TRUE(run.StopsAt("before-rename"));
+  WriteFileBytes(chosen, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
+// A file system without nameless files but with the rename that keeps from
+// replacing: the twin, named from the start, takes a new name only while
+// nothing is there.
+TEST(NamedTwin, ANameTakenAtTheLastMomentIsLeftAlone) {
+  TempFolder folder;
+  setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  const std::string chosen = folder.File("new.bas");
+  ScriptedCopy run(folder.path(), "before-rename", chosen);
+  unsetenv("TARNWICK_NO_NAMELESS_FILES");
   ASSERT_TRUE(run.StopsAt("before-rename"));
   WriteFileBytes(chosen, "put there since\r\n");
   run.Continue();
