@@ -300,4 +300,25 @@ TEST(TwinNames, DifferBetweenRunsOfTheSameProcessIdAndTime) {
   EXPECT_EQ(two.Finish().status, 0);
 }
 
+// A file already at the name the twin is to get is someone else's: the twin
+// takes another name and the file stays as it was.
+TEST(TwinNames, AFileAlreadyAtTheTwinsNameIsLeftAlone) {
+  TempFolder folder;
+  WriteFileBytes(folder.File("MySettings.bas"), "an earlier macro\r\n");
+  const std::string planted = folder.File(".tarnwick-0badc0de.tmp");
+  WriteFileBytes(planted, "planted\r\n");
+  setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  setenv("TARNWICK_FIRST_RANDOM", "0badc0de", 1);
+  ScriptedCopy run(folder.path(), "-");
+  unsetenv("TARNWICK_FIRST_RANDOM");
+  unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       folder.File("MySettings.bas")});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(folder.File("MySettings.bas"))));
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}),
+            (std::map<std::string, std::string>{{".tarnwick-0badc0de.tmp", "planted\r\n"}}));
+}
+
 }  // namespace

@@ -35,7 +35,9 @@
 // Set in the environment, these make the system lack what a file system may
 // lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
 // (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
-// process id 4242 and the same time, to the second and below.
+// process id 4242 and the same time, to the second and below;
+// TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
+// gives first.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/time.h>
@@ -43,6 +45,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +246,18 @@ int gettimeofday(struct timeval* at, void* zone) {
   if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at, zone);
   *at = {1700000000, 0};
   return 0;
+}
+
+// A name that someone could have guessed, once.
+ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
+  static auto* next = Next<ssize_t(void*, std::size_t, unsigned)>("getrandom");
+  static bool given = false;
+  const char* first = std::getenv("TARNWICK_FIRST_RANDOM");
+  if (first == nullptr || given || size != sizeof(std::uint32_t)) return next(bytes, size, flags);
+  given = true;
+  const auto value = static_cast<std::uint32_t>(std::strtoul(first, nullptr, 16));
+  std::memcpy(bytes, &value, sizeof value);
+  return static_cast<ssize_t>(sizeof value);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
