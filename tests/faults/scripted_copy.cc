@@ -37,7 +37,8 @@
 // (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
-// gives first.
+// gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
+// list, as a file system without them does.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/time.h>
@@ -246,6 +247,16 @@ int gettimeofday(struct timeval* at, void* zone) {
   if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at, zone);
   *at = {1700000000, 0};
   return 0;
+}
+
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+  static auto* next = Next<int(int, const char*, const void*, std::size_t, int)>("fsetxattr");
+  if (std::getenv("TARNWICK_NO_ACCESS_LISTS") != nullptr &&
+      std::string_view(name).rfind("system.posix_acl_", 0) == 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(fd, name, value, size, flags);
 }
 
 // A name that someone could have guessed, once.

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -600,6 +601,72 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
   EXPECT_EQ(facts.group, members->ann.gid);
   EXPECT_EQ(facts.mode, 0604u);
   EXPECT_TRUE(Twins(shared).empty());
+}
+
+/// The access list of `path` as getfacl shows it, by number, without the
+/// header and the effective rights.
+std::string AccessListOf(const std::string& path) {
+  std::string text;
+  if (std::FILE* out = popen(("getfacl -cnE '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+    pclose(out);
+  }
+  return text;
+}
+
+// Her file's access list keeps its named entries, but the owning group's
+// entry was meant for a group she cannot give her new file: it gives none.
+TEST(SharedGroupFolderReplace, AGroupSheIsNotInGetsNoneOfItsAccessEntry) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
+  const std::string chosen = shared + "/chosen.bas";
+  WriteFileBytes(chosen, "asked about\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
+  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+  if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  EXPECT_EQ(FactsOf(chosen).group, members->ann.gid);
+  EXPECT_EQ(AccessListOf(chosen),
+            "user::rw-\nuser:65534:rwx\ngroup::---\nmask::rw-\nother::r--\n\n");
+}
+
+// Where the new file takes no access list, the group's bits of her file
+// are its owning group's own entry (r), not the mask (rw) that its mode shows.
+TEST(SharedGroupFolderReplace, WithoutAccessListsTheGroupGetsItsOwnEntryNotTheMask) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
+  const std::string chosen = shared + "/chosen.bas";
+  WriteFileBytes(chosen, "asked about\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+  if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  ASSERT_EQ(FactsOf(chosen).mode, 0664u);
+
+  setenv("TARNWICK_NO_ACCESS_LISTS", "1", 1);
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  unsetenv("TARNWICK_NO_ACCESS_LISTS");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  EXPECT_EQ(FactsOf(chosen).mode, 0644u);
+  EXPECT_EQ(getxattr(chosen.c_str(), "system.posix_acl_access", nullptr, 0), -1);
 }
 
 // Save As over another member's file in a folder that is not sticky: the
