@@ -26,7 +26,7 @@ namespace {
 /// is made one of those found first (through QT_PLUGIN_PATH, for that one
 /// look alone), and the replay takes it out again. Returns the paths set.
 QStringList KeepPluginsOutOfTheProgramFolder(const std::string& programFolder) {
-  const QStringList own{QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).canonicalPath()};
+  QStringList own{QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).canonicalPath()};
   const char* const variable = "QT_PLUGIN_PATH";
   const bool earlierSet = qEnvironmentVariableIsSet(variable);
   const QByteArray earlier = qgetenv(variable);

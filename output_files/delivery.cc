@@ -14,14 +14,17 @@ namespace {
   throw FileError(texts::kCannotWriteMacro, destination, reason);
 }
 
+// What the last look at the destination's name found.
+struct LastLook {
+  bool workFile = false;                           // the work file itself, which holds the macro
+  std::optional<native_file::FileIdentity> found;  // none: a free name
+};
+
 // What is at the destination's name now still is what the destination
-// allows to replace, in the folder it was chosen in: the file found there
-// (none for a free name), or nullopt when it is the work file itself,
-// which holds the macro. For the program's own file, `earlier` is the file
-// its permissions were taken from, if any.
-std::optional<std::optional<native_file::FileIdentity>> CheckTarget(
-    const Destination& destination, const WorkFile& work,
-    const native_file::HeldFile* earlier = nullptr) {
+// allows to replace, in the folder it was chosen in. For the program's own
+// file, `earlier` is the file its permissions were taken from, if any.
+LastLook CheckTarget(const Destination& destination, const WorkFile& work,
+                     const native_file::HeldFile* earlier = nullptr) {
   const native_file::HeldFolder& folder = *destination.folder;
   if (!folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
   native_file::FileFacts facts;
@@ -31,7 +34,7 @@ std::optional<std::optional<native_file::FileIdentity>> CheckTarget(
   using native_file::FileKind;
   switch (destination.rule) {
     case Destination::Rule::OwnFile:
-      if (facts.kind == FileKind::Regular && facts.identity == work.identity()) return std::nullopt;
+      if (facts.kind == FileKind::Regular && facts.identity == work.identity()) return {true, {}};
       if (facts.kind != FileKind::Regular && facts.kind != FileKind::Link &&
           facts.kind != FileKind::Missing) {
         FailCopy(destination.path, NotAFileReason(facts.kind));
@@ -45,7 +48,7 @@ std::optional<std::optional<native_file::FileIdentity>> CheckTarget(
       if (facts.kind != FileKind::Regular || facts.identity != destination.file->facts().identity) {
         FailCopy(destination.path, texts::kNotTheChosenFile);
       }
-      if (facts.identity == work.identity()) return std::nullopt;
+      if (facts.identity == work.identity()) return {true, {}};
       break;
     case Destination::Rule::ChosenNew:
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
@@ -54,8 +57,8 @@ std::optional<std::optional<native_file::FileIdentity>> CheckTarget(
   if (native_file::IsReadOnlyFile(folder, destination.name)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
-  if (facts.kind == FileKind::Missing) return std::optional<native_file::FileIdentity>();
-  return std::optional<native_file::FileIdentity>(facts.identity);
+  if (facts.kind == FileKind::Missing) return {};
+  return {false, facts.identity};
 }
 
 // Writes the macro into a new file in the destination's folder and moves it
@@ -88,8 +91,8 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
   }
   // Once more at the last moment: the chosen file may have been swapped
   // while the macro was written.
-  const auto found = CheckTarget(destination, work, earlier ? &*earlier : nullptr);
-  if (!found) return;  // the work file itself is there now, holding the macro
+  const LastLook last = CheckTarget(destination, work, earlier ? &*earlier : nullptr);
+  if (last.workFile) return;  // put there since, it holds the macro
   if (destination.rule == Destination::Rule::ChosenNew) {
     const native_file::PlaceResult placed = file.PlaceNew(destination.name);
     if (placed == native_file::PlaceResult::NameTaken) {
@@ -99,7 +102,7 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       FailCopy(destination.path, native_file::LastErrorText());
     }
   } else {
-    switch (file.Replace(destination.name, *found)) {
+    switch (file.Replace(destination.name, last.found)) {
       case native_file::ReplaceResult::Replaced:
         break;
       case native_file::ReplaceResult::NotTheFileMeant:
@@ -191,7 +194,7 @@ void DeliverMacro(WorkFile& work, const Destination& destination) {
   work.Flush();
   if (!destination.refusal.empty()) FailCopy(destination.path, destination.refusal);
   const std::string& macro = work.CheckedBytes();
-  if (CheckTarget(destination, work)) ReplaceFile(macro, destination, work);
+  if (!CheckTarget(destination, work).workFile) ReplaceFile(macro, destination, work);
   work.Close();
 }
 

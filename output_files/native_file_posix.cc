@@ -379,7 +379,9 @@ bool LinkMadeByAnother(const std::string& path) {
       done = FolderOf(done);
       continue;
     }
-    const std::string next = done == "/" ? "/" + part : done + "/" + part;
+    std::string next = done;
+    if (next != "/") next += '/';
+    next += part;
     struct stat st {};
     if (lstat(next.c_str(), &st) != 0) return false;  // the later steps say why
     if (!S_ISLNK(st.st_mode)) {
