@@ -149,8 +149,9 @@ enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
 /// through a link, readable and writable by this user alone, and where the
 /// system allows without a name until it is put in place, so that no one
 /// else can open it and a killed run leaves nothing behind. A temporary name
-/// it has is taken away again unless the file is put in place, also when
-/// SIGTERM, SIGINT or SIGHUP ends the program meanwhile.
+/// it has (drawn from the system's random source) is taken away again unless
+/// the file is put in place, also when a signal that ends the program comes
+/// meanwhile; a name that no longer leads to this file is left alone.
 class NewFile {
  public:
   explicit NewFile(const HeldFolder& folder);
