@@ -93,7 +93,8 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
   // while the macro was written.
   const LastLook last = CheckTarget(destination, work, earlier ? &*earlier : nullptr);
   if (last.workFile) return;  // put there since, it holds the macro
-  if (destination.rule == Destination::Rule::ChosenNew) {
+  if (!last.found) {
+    // A free name at the last look: nothing put there since is replaced.
     const native_file::PlaceResult placed = file.PlaceNew(destination.name);
     if (placed == native_file::PlaceResult::NameTaken) {
       FailCopy(destination.path, texts::kTakenSinceChosen);
@@ -102,7 +103,7 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       FailCopy(destination.path, native_file::LastErrorText());
     }
   } else {
-    switch (file.Replace(destination.name, last.found)) {
+    switch (file.Replace(destination.name, *last.found)) {
       case native_file::ReplaceResult::Replaced:
         break;
       case native_file::ReplaceResult::NotTheFileMeant:

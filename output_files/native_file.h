@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,15 +178,15 @@ class NewFile {
   /// Puts it at `name`, only while nothing is there.
   PlaceResult PlaceNew(const std::string& name);
   /// Puts it at `name` in one step over the file `expected` that is there (a
-  /// link itself, not what it leads to), or, without `expected`, only while
-  /// nothing is there. Where the system can, the two names trade their files
+  /// link itself, not what it leads to). Where the system can, the two names
+  /// trade their files
   /// and both are then checked by identity: what came out must be `expected`
   /// and what went in this file. Otherwise the trade is undone and the result
   /// is NotTheFileMeant (NewFileGone when another file stood at the
   /// temporary name already, which is left as it is); another's file that ends up under the
   /// temporary name is left there, named by keptAs(). What came out is removed only while its name
   /// still leads to it.
-  ReplaceResult Replace(const std::string& name, const std::optional<FileIdentity>& expected);
+  ReplaceResult Replace(const std::string& name, const FileIdentity& expected);
   /// The full path of another's file left under the temporary name, or "".
   const std::string& keptAs() const { return keptAs_; }
 

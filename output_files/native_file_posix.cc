@@ -699,20 +699,8 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
   return PlaceResult::Placed;
 }
 
-ReplaceResult NewFile::Replace(const std::string& name,
-                               const std::optional<FileIdentity>& expected) {
+ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expected) {
   const int dir = static_cast<int>(folder_.handle());
-  if (!expected) {
-    // Nothing was there at the last look: nothing put there since is replaced.
-    switch (PlaceNew(name)) {
-      case PlaceResult::Placed:
-        return ReplaceResult::Replaced;
-      case PlaceResult::NameTaken:
-        return ReplaceResult::NotTheFileMeant;
-      case PlaceResult::Failed:
-        return ReplaceResult::Failed;
-    }
-  }
   for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
     // A rename needs a name to start from: the file gets one just before.
     std::string temporary = TemporaryName();
@@ -751,7 +739,7 @@ ReplaceResult NewFile::Replace(const std::string& name,
     // The names have traded their files: under the temporary one now is
     // what stood at `name`, and the handler leaves it alone.
     if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
-      RemoveIfStill(dir, tempName_, *expected);
+      RemoveIfStill(dir, tempName_, expected);
       UnwatchName();
       tempName_.clear();
       return ReplaceResult::Replaced;

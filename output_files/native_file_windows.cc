@@ -522,7 +522,7 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
                                                                      : PlaceResult::Failed;
 }
 
-ReplaceResult NewFile::Replace(const std::string& name, const std::optional<FileIdentity>&) {
+ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity&) {
   std::wstring wideFrom;
   std::wstring wideTo;
   if (!ToWide(folder_.PathOf(tempName_), wideFrom) || !ToWide(folder_.PathOf(name), wideTo)) {
