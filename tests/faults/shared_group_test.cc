@@ -577,6 +577,24 @@ TEST(NamedTwin, ANameTakenAtTheLastMomentIsLeftAlone) {
   EXPECT_TRUE(Twins(folder.path()).empty());
 }
 
+// Write Macro where there was no MySettings.bas at the last look: a file put
+// there at the last moment is not replaced.
+TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
+  TempFolder folder;
+  const std::string bas = folder.File("MySettings.bas");
+  ScriptedCopy run(folder.path(), "before-rename");
+  ASSERT_TRUE(run.StopsAt("before-rename"));
+  WriteFileBytes(bas, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + bas +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(bas), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
 // Save As over a file of a group she is not in: she cannot give her file
 // that group, and the group she can give it gets none of its rights.
 TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
