@@ -3,7 +3,6 @@
 // (main_windows.cc).
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QStringList>
 #include <string>
@@ -30,7 +29,8 @@ QStringList KeepPluginsOutOfTheProgramFolder(const std::string& programFolder) {
   const char* const variable = "QT_PLUGIN_PATH";
   const bool earlierSet = qEnvironmentVariableIsSet(variable);
   const QByteArray earlier = qgetenv(variable);
-  qputenv(variable, QFile::encodeName(QString::fromStdString(programFolder)));
+  // The bytes of the path as they are, as the toolkit reads them back.
+  qputenv(variable, QByteArray::fromStdString(programFolder));
   static_cast<void>(QCoreApplication::libraryPaths());
   if (earlierSet) {
     qputenv(variable, earlier);

@@ -102,14 +102,21 @@ def plant_qt_conf(folder, elsewhere):
             f.write("[Paths]\nPrefix=%s\nPlugins=%s\n" % (elsewhere, plugins))
 
 
+# strace -xx writes every string as \xNN escapes, so that any byte of a name
+# comes through.
+HEX = r"(?:\\x[0-9a-f]{2})*"
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((.*)$")
-PATH_AFTER_FOLDER = re.compile(r'(AT_FDCWD|\d+<([^>]*)>), "((?:[^"\\]|\\.)*)"')
-QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
-OPEN_FILE = re.compile(r"\d+<([^>]*)>")
+PATH_AFTER_FOLDER = re.compile(r'(AT_FDCWD(?:<%s>)?|\d+<(%s)>), "(%s)"' % (HEX, HEX, HEX))
+QUOTED = re.compile(r'"(%s)"' % HEX)
+OPEN_FILE = re.compile(r"\d+<(%s)>" % HEX)
+
+
+def unescaped(text):
+    return os.fsdecode(bytes.fromhex(text.replace("\\x", "")))
 
 
 def paths_looked_at(log):
-    """Every path that the calls in an `strace -f -y` log name: in their
+    """Every path that the calls in an `strace -f -y -xx` log name: in their
     arguments, relative to the folder a descriptor holds, and the files of
     the descriptors they use. The program runs in "/"."""
     found = set()
@@ -119,13 +126,14 @@ def paths_looked_at(log):
             continue
         args = call.group(2)
         for descriptor, folder, name in PATH_AFTER_FOLDER.findall(args):
-            base = "/" if descriptor == "AT_FDCWD" else folder
-            found.add(os.path.normpath(os.path.join(base, name)))
-        quoted = QUOTED.findall(args)
+            base = folder if descriptor[0].isdigit() else "/"
+            found.add(os.path.normpath(os.path.join(unescaped(base) if folder else base,
+                                                    unescaped(name))))
+        quoted = [unescaped(q) for q in QUOTED.findall(args)]
         if quoted and not args.startswith(("AT_FDCWD", "-")) and not OPEN_FILE.match(args):
             found.add(os.path.normpath(os.path.join("/", quoted[0])))
         found.update(os.path.normpath(q) for q in quoted if q.startswith("/"))
-        found.update(os.path.normpath(f.removesuffix(" (deleted)"))
+        found.update(os.path.normpath(unescaped(f).removesuffix(" (deleted)"))
                      for f in OPEN_FILE.findall(args))
     return found
 
@@ -142,7 +150,7 @@ def test_a_whole_run_touches_nothing_in_its_folder_but_its_own_files(server, ses
     env = {**session.env(), "QT_QPA_PLATFORMTHEME": "tarnwickmark",
            "TARNWICK_PLUGIN_MARK": str(mark)}
     run = harness.Run(server, folder, env=env,
-                      wrapper=["strace", "-f", "-qq", "-y", "-s", "4096", "-o", str(log),
+                      wrapper=["strace", "-f", "-qq", "-y", "-xx", "-s", "4096", "-o", str(log),
                                "-e", "trace=%file,getdents64,fstat"])
     cleanup(run.kill)
     run.wait_for_window()
