@@ -147,8 +147,11 @@ def test_a_whole_run_touches_nothing_in_its_folder_but_its_own_files(server, ses
         plant_qt_conf(folder.path, str(tmp_path / "toolkit"))
     mark = tmp_path / "mark"
     log = tmp_path / "strace.log"
+    # The leak checker of a sanitizer build cannot work in a traced process
+    # (whole_run_leaks runs the program without strace).
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     env = {**session.env(), "QT_QPA_PLATFORMTHEME": "tarnwickmark",
-           "TARNWICK_PLUGIN_MARK": str(mark)}
+           "TARNWICK_PLUGIN_MARK": str(mark), "ASAN_OPTIONS": asan}
     run = harness.Run(server, folder, env=env,
                       wrapper=["strace", "-f", "-qq", "-y", "-xx", "-s", "4096", "-o", str(log),
                                "-e", "trace=%file,getdents64,fstat"])
