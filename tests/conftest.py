@@ -148,6 +148,13 @@ class Linux:
         """The path as the program names it."""
         return path
 
+    def box_text(self, run, box):
+        """The text that the combo box `box` shows, read as a screen reader
+        reads it."""
+        text = self.session.combo_box_text("Morvessa", box.label)
+        assert text is not None, "no combo box %r" % box.label
+        return text
+
     def save_as(self, run, path):
         """Ctrl+S, then the path typed into the Save dialog's name field."""
         run.key("ctrl+s")
@@ -174,6 +181,11 @@ class Wine:
     @staticmethod
     def shown(path):
         return wine_harness.windows_path(path)
+
+    @staticmethod
+    def box_text(run, box):
+        """The text that the combo box `box` shows, read from its window."""
+        return run.combo_box(box.control_id)[1]
 
     def save_as(self, run, path):
         """Ctrl+S, then the path typed (or, beyond ASCII, pasted) into the
@@ -207,6 +219,7 @@ class Program:
         self.server = platform.server
         self.shown = platform.shown
         self.save_as = platform.save_as
+        self.box_text = platform.box_text
         self._cleanup = cleanup
 
     def new_folder(self, name="tarnwick-"):

@@ -9,6 +9,9 @@
 // window_probe --message CAPTION: waits for a message box of that caption
 // and writes its buttons, its default button and then its text, read from
 // the box's own windows; the box stays open.
+//
+// window_probe --combo-box ID: writes the item that the combo box of that id
+// in the window "Morvessa" selects (-1 for none) and then the text it shows.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -58,7 +61,8 @@ DWORD gProcess = 0;
 BOOL CALLBACK FindMain(HWND window, LPARAM) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == gProcess && IsWindowVisible(window) && TextOf(window) == L"Morvessa") {
+  if ((gProcess == 0 || process == gProcess) && IsWindowVisible(window) &&
+      TextOf(window) == L"Morvessa") {
     gMain = window;
     return FALSE;
   }
@@ -194,6 +198,23 @@ int ProbeMessage(const wchar_t* caption) {
   return 0;
 }
 
+/// The text that the combo box of id `id` shows, and the item it selects.
+int ProbeComboBox(const wchar_t* id) {
+  for (int i = 0; i < 600 && gMain == nullptr; ++i) {
+    EnumWindows(FindMain, 0);
+    if (gMain == nullptr) Sleep(50);
+  }
+  HWND combo = gMain != nullptr ? GetDlgItem(gMain, _wtoi(id)) : nullptr;
+  if (combo == nullptr || ClassOf(combo) != L"ComboBox") {
+    std::fprintf(stderr, "window_probe: no combo box %s\n", Utf8(id).c_str());
+    return 2;
+  }
+  std::printf("selected=%d\ntext=%s", static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+              Utf8(TextOf(combo)).c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -206,6 +227,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"--combo-box") return ProbeComboBox(argv[2]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;

@@ -197,6 +197,17 @@ class Run(harness.Run):
             time.sleep(0.05)
         raise TimeoutError("the message box's text did not reach the clipboard")
 
+    def combo_box(self, control_id):
+        """The item that the combo box of id `control_id` selects (-1 for
+        none) and the text it shows, read from its window by the probe."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--combo-box",
+                            str(control_id)], env=self.wine.env(), stdin=subprocess.DEVNULL,
+                           stdout=out, stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+            out.seek(0)
+            selected, text = out.read().decode("utf-8", errors="replace").split("\n", 1)
+        return int(selected.split("=", 1)[1]), text.split("=", 1)[1]
+
     def answer(self, key="Return"):
         """Reads the "Tarnwick" message box, answers it with `key` and waits
         until it has gone; its text."""
