@@ -148,12 +148,11 @@ class Linux:
         """The path as the program names it."""
         return path
 
-    def box_text(self, run, box):
-        """The text that the combo box `box` shows, read as a screen reader
-        reads it."""
-        text = self.session.combo_box_text("Morvessa", box.label)
-        assert text is not None, "no combo box %r" % box.label
-        return text
+    def box_texts(self, run, boxes):
+        """The text that each combo box of `boxes` shows, by its label, read
+        as a screen reader reads it."""
+        texts = self.session.combo_box_texts("Morvessa")
+        return {box.label: texts.get(box.label) for box in boxes}
 
     def save_as(self, run, path):
         """Ctrl+S, then the path typed into the Save dialog's name field."""
@@ -183,9 +182,10 @@ class Wine:
         return wine_harness.windows_path(path)
 
     @staticmethod
-    def box_text(run, box):
-        """The text that the combo box `box` shows, read from its window."""
-        return run.combo_box(box.control_id)[1]
+    def box_texts(run, boxes):
+        """The text that each combo box of `boxes` shows, by its label, read
+        from its window."""
+        return {box.label: run.combo_box(box.control_id)[1] for box in boxes}
 
     def save_as(self, run, path):
         """Ctrl+S, then the path typed (or, beyond ASCII, pasted) into the
@@ -219,7 +219,7 @@ class Program:
         self.server = platform.server
         self.shown = platform.shown
         self.save_as = platform.save_as
-        self.box_text = platform.box_text
+        self.box_texts = platform.box_texts
         self._cleanup = cleanup
 
     def new_folder(self, name="tarnwick-"):

@@ -125,10 +125,6 @@ def do(run, step):
         run.click_twips(*step[1].point)
 
 
-def shown(program, run, boxes):
-    return {box.label: program.box_text(run, box) for box in boxes}
-
-
 @pytest.mark.parametrize("row", ROWS, ids=[r.name for r in ROWS])
 def test_what_a_box_shows_is_what_the_macro_gets(program, row):
     folder = program.new_folder()
@@ -139,7 +135,7 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
     expected_shows = {box.label: text for box, text in row.shows.items()}
     target = folder.file("MySettings.bas")
     if row.command is None:
-        assert shown(program, run, row.shows) == expected_shows, "before the command"
+        assert program.box_texts(run, row.shows) == expected_shows, "before the command"
         run.key("ctrl+w")
     elif row.command == "ctrl+s":
         target = folder.file("chosen.bas")
@@ -148,7 +144,7 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
         run.key(row.command)
     program.server.find_window("Tarnwick", run=run)
     if row.command is not None:
-        assert shown(program, run, row.shows) == expected_shows, "while the message is shown"
+        assert program.box_texts(run, row.shows) == expected_shows, "while the message is shown"
     message = run.answer()
     assert run.wait() == 0, run.output
     if row.lines is None:
