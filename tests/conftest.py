@@ -185,7 +185,8 @@ class Wine:
     def box_texts(run, boxes):
         """The text that each combo box of `boxes` shows, by its label, read
         from its window."""
-        return {box.label: run.combo_box(box.control_id)[1] for box in boxes}
+        texts = run.combo_boxes([box.control_id for box in boxes])
+        return {box.label: texts.get(box.control_id) for box in boxes}
 
     def save_as(self, run, path):
         """Ctrl+S, then the path typed (or, beyond ASCII, pasted) into the

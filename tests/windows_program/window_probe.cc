@@ -10,8 +10,9 @@
 // and writes its buttons, its default button and then its text, read from
 // the box's own windows; the box stays open.
 //
-// window_probe --combo-box ID: writes the item that the combo box of that id
-// in the window "Morvessa" selects (-1 for none) and then the text it shows.
+// window_probe --combo-boxes ID...: writes for each combo box of those ids in
+// the window "Morvessa" a line of its id, the item it selects (-1 for none)
+// and the text it shows.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -198,19 +199,22 @@ int ProbeMessage(const wchar_t* caption) {
   return 0;
 }
 
-/// The text that the combo box of id `id` shows, and the item it selects.
-int ProbeComboBox(const wchar_t* id) {
+/// Per combo box of the ids given, the item it selects and the text it shows.
+int ProbeComboBoxes(int count, wchar_t* ids[]) {
   for (int i = 0; i < 600 && gMain == nullptr; ++i) {
     EnumWindows(FindMain, 0);
     if (gMain == nullptr) Sleep(50);
   }
-  HWND combo = gMain != nullptr ? GetDlgItem(gMain, _wtoi(id)) : nullptr;
-  if (combo == nullptr || ClassOf(combo) != L"ComboBox") {
-    std::fprintf(stderr, "window_probe: no combo box %s\n", Utf8(id).c_str());
-    return 2;
+  for (int i = 0; i < count; ++i) {
+    HWND combo = gMain != nullptr ? GetDlgItem(gMain, _wtoi(ids[i])) : nullptr;
+    if (combo == nullptr || ClassOf(combo) != L"ComboBox") {
+      std::fprintf(stderr, "window_probe: no combo box %s\n", Utf8(ids[i]).c_str());
+      return 2;
+    }
+    std::printf("%s | %d | %s\n", Utf8(ids[i]).c_str(),
+                static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+                Quoted(TextOf(combo)).c_str());
   }
-  std::printf("selected=%d\ntext=%s", static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
-              Utf8(TextOf(combo)).c_str());
   std::fflush(stdout);
   return 0;
 }
@@ -227,7 +231,9 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
-  if (argc == 3 && std::wstring(argv[1]) == L"--combo-box") return ProbeComboBox(argv[2]);
+  if (argc >= 3 && std::wstring(argv[1]) == L"--combo-boxes") {
+    return ProbeComboBoxes(argc - 2, argv + 2);
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;
