@@ -17,7 +17,7 @@ import os
 
 import pytest
 
-from harness import assert_same_bytes, golden
+from harness import assert_same_bytes, first_difference, golden
 
 # A combo box: the label a screen reader names it by, its place in the
 # keyboard order (its window's id under Windows is 100 more) and a point of
@@ -125,6 +125,13 @@ def do(run, step):
         run.click_twips(*step[1].point)
 
 
+def where(program, what):
+    """A failure's words: the window that failed, and that the other window
+    is held to the same row."""
+    window, other = ("Linux", "Windows") if program.kind == "linux" else ("Windows", "Linux")
+    return "%s window, %s (the %s window must give the same)" % (window, what, other)
+
+
 @pytest.mark.parametrize("row", ROWS, ids=[r.name for r in ROWS])
 def test_what_a_box_shows_is_what_the_macro_gets(program, row):
     folder = program.new_folder()
@@ -135,7 +142,7 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
     expected_shows = {box.label: text for box, text in row.shows.items()}
     target = folder.file("MySettings.bas")
     if row.command is None:
-        assert program.box_texts(run, row.shows) == expected_shows, "before the command"
+        assert program.box_texts(run, row.shows) == expected_shows, where(program, "before Ctrl+W")
         run.key("ctrl+w")
     elif row.command == "ctrl+s":
         target = folder.file("chosen.bas")
@@ -144,7 +151,7 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
         run.key(row.command)
     program.server.find_window("Tarnwick", run=run)
     if row.command is not None:
-        assert program.box_texts(run, row.shows) == expected_shows, "while the message is shown"
+        assert program.box_texts(run, row.shows) == expected_shows, where(program, "at the message")
     message = run.answer()
     assert run.wait() == 0, run.output
     if row.lines is None:
@@ -152,8 +159,10 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
         assert folder.read("MySettings.dat") == b""
         assert not os.path.exists(target)
         return
-    assert message == program.written_to(target)
-    assert_same_bytes(initial_with(row.lines), folder.read(os.path.basename(target)))
+    assert message == program.written_to(target), where(program, "the message")
+    macro = folder.read(os.path.basename(target))
+    assert initial_with(row.lines) == macro, where(program, first_difference(
+        initial_with(row.lines), macro))
 
 
 def test_save_as_offers_the_name_chosen_last(program):
