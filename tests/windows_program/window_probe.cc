@@ -13,6 +13,10 @@
 // window_probe --message CAPTION: waits for a message box of that caption
 // and writes its buttons, its default button and then its text, read from
 // the box's own windows; the box stays open.
+//
+// window_probe --combo-boxes ID...: writes for each combo box of those ids in
+// the window "Morvessa" a line of its id, the item it selects (-1 for none)
+// and the text it shows.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -65,7 +69,8 @@ DWORD gProcess = 0;
 BOOL CALLBACK FindMain(HWND window, LPARAM) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == gProcess && IsWindowVisible(window) && TextOf(window) == L"Morvessa") {
+  if ((gProcess == 0 || process == gProcess) && IsWindowVisible(window) &&
+      TextOf(window) == L"Morvessa") {
     gMain = window;
     return FALSE;
   }
@@ -397,6 +402,26 @@ int ProbeMessage(const wchar_t* caption) {
   return 0;
 }
 
+/// Per combo box of the ids given, the item it selects and the text it shows.
+int ProbeComboBoxes(int count, wchar_t* ids[]) {
+  for (int i = 0; i < 600 && gMain == nullptr; ++i) {
+    EnumWindows(FindMain, 0);
+    if (gMain == nullptr) Sleep(50);
+  }
+  for (int i = 0; i < count; ++i) {
+    HWND combo = gMain != nullptr ? GetDlgItem(gMain, _wtoi(ids[i])) : nullptr;
+    if (combo == nullptr || ClassOf(combo) != L"ComboBox") {
+      std::fprintf(stderr, "window_probe: no combo box %s\n", Utf8(ids[i]).c_str());
+      return 2;
+    }
+    std::printf("%s | %d | %s\n", Utf8(ids[i]).c_str(),
+                static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+                Quoted(TextOf(combo)).c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -409,6 +434,9 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
+  if (argc >= 3 && std::wstring(argv[1]) == L"--combo-boxes") {
+    return ProbeComboBoxes(argc - 2, argv + 2);
+  }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");

@@ -198,6 +198,22 @@ class Run(harness.Run):
             time.sleep(0.05)
         raise TimeoutError("the message box's text did not reach the clipboard")
 
+    def combo_boxes(self, control_ids):
+        """The text that each combo box of `control_ids` shows, by its id,
+        read from its window by the probe."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--combo-boxes",
+                            *map(str, control_ids)], env=self.wine.env(),
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=TIMEOUT, check=True)
+            out.seek(0)
+            lines = out.read().decode("utf-8", errors="replace").splitlines()
+        texts = {}
+        for line in lines:
+            control_id, _, text = line.split(" | ", 2)
+            texts[int(control_id)] = text[1:-1]  # in its quotes
+        return texts
+
     def answer(self, key="Return"):
         """Reads the "Tarnwick" message box, answers it with `key` and waits
         until it has gone; its text."""
