@@ -7,6 +7,10 @@ package's own and those of Windows' names and paths.
 """
 
 import os
+import re
+import struct
+import subprocess
+import sys
 import zipfile
 
 import pytest
@@ -15,6 +19,8 @@ import wine_harness as wh
 from harness import assert_same_bytes, golden
 
 UNUSUAL = "é ß 漢"
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 
@@ -27,11 +33,98 @@ def zip_path():
 def test_the_package_is_the_program_and_two_texts(zip_path):
     with zipfile.ZipFile(zip_path) as archive:
         names = set(archive.namelist())
-        licence = archive.read("Tarnwick/LICENSE.txt").decode("utf-8")
+        licence = archive.read("Tarnwick/LICENSE.txt")
     assert names == {"Tarnwick/tarnwick.exe", "Tarnwick/README.txt", "Tarnwick/LICENSE.txt"}
-    # The notices of the runtime linked into the exe.
-    for notice in ("MIT License", "GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64"):
-        assert notice in licence
+    # UTF-8 with its byte order mark, which every Notepad from XP on reads as
+    # UTF-8; after it, the notices as their authors wrote them, in CR LF lines.
+    assert licence.startswith(b"\xef\xbb\xbf")
+    text = licence[3:].decode("utf-8")
+    assert "\ufeff" not in text
+    assert "\n" not in text.replace("\r\n", "")
+
+    def lines_of(path):
+        with open(path, encoding="utf-8") as f:
+            return f.read().replace("\n", "\r\n")
+
+    assert text.startswith(lines_of(os.path.join(ROOT, "LICENSE")))
+    # The runtime's notices, names beyond ASCII among them ("Schüller").
+    runtime = lines_of("/usr/share/doc/mingw-w64-common/copyright")
+    assert "\u00fc" in runtime and runtime in text
+    assert "GCC RUNTIME LIBRARY EXCEPTION" in text
+
+
+def resources(program, kind):
+    """The resources of one kind (3 an icon, 14 a group of icons) in the
+    32-bit Windows program `program`: {id: bytes}."""
+    pe = int.from_bytes(program[0x3C:0x40], "little")
+    sections = int.from_bytes(program[pe + 6:pe + 8], "little")
+    optional = pe + 24
+    table = optional + int.from_bytes(program[pe + 20:pe + 22], "little")
+    root_rva = int.from_bytes(program[optional + 96 + 16:optional + 96 + 20], "little")
+
+    def offset(rva):
+        for i in range(sections):
+            header = table + 40 * i
+            size, address = struct.unpack_from("<II", program, header + 8)
+            raw = int.from_bytes(program[header + 20:header + 24], "little")
+            if address <= rva < address + size:
+                return raw + rva - address
+        raise ValueError("no section holds %#x" % rva)
+
+    root = offset(root_rva)
+
+    def entries(directory):
+        named, numbered = struct.unpack_from("<HH", program, root + directory + 12)
+        for i in range(named + numbered):
+            name, target = struct.unpack_from("<II", program, root + directory + 16 + 8 * i)
+            yield name, target
+
+    found = {}
+    for name, target in entries(0):
+        if name != kind:
+            continue
+        for resource, languages in entries(target & 0x7FFFFFFF):
+            for _, data in entries(languages & 0x7FFFFFFF):
+                rva, size = struct.unpack_from("<II", program, root + data)
+                found[resource] = program[offset(rva):offset(rva) + size]
+    return found
+
+
+def test_the_program_has_icons_drawn_for_16_and_32_pixels(zip_path):
+    with zipfile.ZipFile(zip_path) as archive:
+        program = archive.read("Tarnwick/tarnwick.exe")
+    (group,) = resources(program, 14).values()
+    images = resources(program, 3)
+    count = int.from_bytes(group[4:6], "little")
+    by_size = {}
+    for i in range(count):
+        width, height, _, _, _, bits, _, image = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+        by_size[width or 256] = (height or 256, bits, images[image])
+    assert sorted(by_size) == [16, 24, 32, 48, 64, 256]
+    for size in (16, 32):
+        height, bits, image = by_size[size]
+        assert (height, bits) == (size, 32)
+        # A 32-bit bitmap (not PNG, which XP cannot show at these sizes),
+        # drawn pixel by pixel: a few colours, each pixel opaque or clear but
+        # for the rounded corners. A reduction of the large image blends
+        # neighbours into many more, half covered along every edge.
+        assert image[:4] == (40).to_bytes(4, "little")
+        pixels = [image[40 + 4 * i:44 + 4 * i] for i in range(size * size)]
+        colours = {pixel[:3] for pixel in pixels if pixel[3] == 255}
+        partial = [pixel for pixel in pixels if 0 < pixel[3] < 255]
+        assert len(colours) <= 8, (size, len(colours))
+        assert len(partial) <= 12, (size, len(partial))
+
+
+def test_the_drawn_small_icons_are_those_of_their_script(tmp_path):
+    """app/windows/small_icons.py holds the drawing of the 16 and 32 pixel
+    images; the checked-in icon holds them as drawn there."""
+    icon = os.path.join(ROOT, "app", "windows", "tarnwick.ico")
+    again = tmp_path / "again.ico"
+    subprocess.run([sys.executable, os.path.join(ROOT, "app", "windows", "small_icons.py"), icon,
+                    str(again)], check=True, timeout=60)
+    with open(icon, "rb") as f:
+        assert again.read_bytes() == f.read()
 
 
 def test_the_program_is_a_windows_gui_program_with_its_resources(zip_path):
@@ -131,6 +224,18 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     if not setup:
         pytest.skip("no installer given (TARNWICK_WINDOWS_SETUP)")
     wine = installer_wine
+    # Its pages name the program and its version, not the packaging tool.
+    name = "Tarnwick " + re.fullmatch(r"tarnwick-(.+)-setup\.exe", os.path.basename(setup))[1]
+    shown = wh.Run(wine, setup)
+    cleanup(shown.kill)
+    title = name + " Setup "  # Modern UI's pages end it in a space
+    shown.focus(wine.server.find_window(title, run=shown))
+    texts = wine.dialog_texts(title)
+    assert name in texts, texts
+    assert not [text for text in texts if "Nullsoft" in text or "NSIS" in text], texts
+    shown.key("Escape")  # cancels before anything is installed
+    wine.wait_idle()
+
     wine.run(setup, "/S")
     wine.wait_idle()
     local = wine.expand("LOCALAPPDATA")

@@ -9,6 +9,9 @@
 // window_probe --message CAPTION: waits for a message box of that caption
 // and writes its buttons, its default button and then its text, read from
 // the box's own windows; the box stays open.
+//
+// window_probe --texts CAPTION: waits for a dialog of that caption and
+// writes the text of each shown window inside it; the dialog stays open.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -158,17 +161,22 @@ BOOL CALLBACK FindBox(HWND window, LPARAM) {
   return TRUE;
 }
 
-/// The message box's buttons in their order, the default one, and its text.
-int ProbeMessage(const wchar_t* caption) {
+/// Waits up to 30 s for a dialog of that caption: false if none came.
+bool WaitForBox(const wchar_t* caption) {
   gCaption = caption;
   for (int i = 0; i < 1200 && gBox == nullptr; ++i) {
     EnumWindows(FindBox, 0);
     if (gBox == nullptr) Sleep(25);
   }
   if (gBox == nullptr) {
-    std::fprintf(stderr, "window_probe: no message box \"%s\"\n", Utf8(caption).c_str());
-    return 2;
+    std::fprintf(stderr, "window_probe: no dialog \"%s\"\n", Utf8(caption).c_str());
   }
+  return gBox != nullptr;
+}
+
+/// The message box's buttons in their order, the default one, and its text.
+int ProbeMessage(const wchar_t* caption) {
+  if (!WaitForBox(caption)) return 2;
   std::string buttons;
   std::string defaultButton = "-";
   std::wstring text;
@@ -194,6 +202,23 @@ int ProbeMessage(const wchar_t* caption) {
   return 0;
 }
 
+BOOL CALLBACK PrintText(HWND window, LPARAM) {
+  if (IsWindowVisible(window)) {
+    const std::wstring text = TextOf(window);
+    if (!text.empty()) std::printf("text=%s\n", Utf8(text).c_str());
+  }
+  return TRUE;
+}
+
+/// Every text that the shown windows inside that dialog show, one a line:
+/// what a page of an installer says.
+int ProbeTexts(const wchar_t* caption) {
+  if (!WaitForBox(caption)) return 2;
+  EnumChildWindows(gBox, PrintText, 0);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -206,6 +231,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"--texts") return ProbeTexts(argv[2]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;
