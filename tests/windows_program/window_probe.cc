@@ -77,10 +77,18 @@ BOOL CALLBACK FindTooltips(HWND window, LPARAM) {
 }
 
 /// Each tool's window and text, read from the tooltip controls in the
-/// program's own memory.
+/// program's own memory. A program may give its tooltips their tools only
+/// after its window shows: they are read once any has one (or after 10 s).
 std::map<HWND, std::wstring> Tooltips(HANDLE process) {
   std::map<HWND, std::wstring> tips;
-  EnumWindows(FindTooltips, 0);
+  for (int i = 0; i < 500; ++i) {
+    gTooltips.clear();
+    EnumWindows(FindTooltips, 0);
+    LRESULT tools = 0;
+    for (HWND tooltip : gTooltips) tools += SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    if (tools > 0) break;
+    Sleep(20);
+  }
   constexpr std::size_t kTextChars = 512;
   const std::size_t size = sizeof(TOOLINFOW) + kTextChars * sizeof(wchar_t);
   auto* remote = static_cast<char*>(
