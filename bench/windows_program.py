@@ -150,8 +150,7 @@ def main():
         others = os.sched_getaffinity(0) - {args.cpu}
         if others:
             os.sched_setaffinity(0, others)
-            for pid in (server.process.pid,):
-                os.sched_setaffinity(pid, others)
+            os.sched_setaffinity(server.process.pid, others)
         for program in programs:  # one unmeasured turn: caches warm up
             run_once(wine, program, args.cpu)
         for turn in range(1, args.pairs + 1):
