@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/start_arguments.h"
 #include "output_files/native_file.h"
 #include "output_files/paths.h"
 #include "output_files/program_folder.h"
-#include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
 

@@ -1,9 +1,9 @@
 // Tarnwick on Windows: sets MicroStation J start-up choices on one native
 // window and writes the macro that applies them.
+#include "app/start_arguments.h"
 #include "output_files/native_file.h"
 #include "output_files/paths.h"
 #include "output_files/program_folder.h"
-#include "output_files/start_arguments.h"
 #include "output_files/win32_api.h"
 #include "settings_window/win32_services.h"
 #include "settings_window/win32_window.h"
