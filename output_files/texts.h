@@ -1,6 +1,7 @@
 // The texts of the work file, the delivery and the commands: the messages,
 // the file names, the Save dialog's types and the descriptions of failures.
-// The window's own texts are in settings_window/window_texts.h.
+// The window's own texts are in settings_window/window_texts.h, those of the
+// program's start in app/start_texts.h.
 #pragma once
 
 #include <string_view>
