@@ -17,6 +17,7 @@
 
 #include "fuzz/settings_bytes.h"
 #include "macro_writer/write_macro.h"
+#include "settings_window/control_table.h"
 #include "settings_window/macro_settings.h"
 #include "tests/support/macro_bytes.h"
 
@@ -28,8 +29,8 @@ using settings_bytes::FromBytes;
 using settings_bytes::Members;
 
 bool IsCombo(Member member) {
-  for (const combo_lists::Entry& combo : combo_lists::kAll) {
-    if (combo.member == member) return true;
+  for (const ControlSpec& row : Controls()) {
+    if (row.combo != nullptr && row.member == member) return true;
   }
   return false;
 }
@@ -41,9 +42,9 @@ MacroSettings Normalised(const MacroSettings& settings) {
   for (Member member : Members()) {
     if (!IsCombo(member)) out.*member = out.*member == 1 ? 1 : 0;
   }
-  for (const combo_lists::Entry& combo : combo_lists::kAll) {
-    const std::int16_t index = out.*combo.member;
-    if (combo.list.Resolve(index) < 0) out.*combo.member = INT16_MIN;
+  for (const ControlSpec& row : Controls()) {
+    if (row.combo == nullptr) continue;
+    if (row.combo->Resolve(out.*row.member) < 0) out.*row.member = INT16_MIN;
   }
   return out;
 }

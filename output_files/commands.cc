@@ -20,7 +20,8 @@ std::string MacroCommands::mstrFilePath(const std::string& fileName) const {
 bool MacroCommands::OpenWorkFile() {
   if (ended_) return false;
   try {
-    mintFileNum = std::make_unique<WorkFile>(mstrFilePath(std::string(texts::kWorkFileName)));
+    mintFileNum = std::make_unique<WorkFile>(mstrFilePath(std::string(texts::kWorkFileName)),
+                                             services_.programFolder.Held());
     return true;
   } catch (const std::exception& failure) {
     ReportFailure(failure);
@@ -87,7 +88,7 @@ std::string MacroCommands::GetSaveAsFileName() {
       Destination found = ChosenDestination(chosen);
       const bool isNew = found.rule == Destination::Rule::ChosenNew;
       if (found.unknown) throw std::runtime_error("cannot be tested");
-      if (isNew ||
+      if (isNew || found.notToAsk ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
         destination = std::move(found);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "output_files/file_error.h"
 #include "output_files/native_file.h"
@@ -13,10 +14,17 @@ namespace {
   throw FileError(texts::kCannotWriteMacro, destination, reason);
 }
 
+// What the last look at the destination's name found.
+struct LastLook {
+  bool workFile = false;                           // the work file itself, which holds the macro
+  std::optional<native_file::FileIdentity> found;  // none: a free name
+};
+
 // What is at the destination's name now still is what the destination
-// allows to replace, in the folder it was chosen in. Returns false when it
-// is the work file itself, which holds the macro.
-bool CheckTarget(const Destination& destination, const WorkFile& work) {
+// allows to replace, in the folder it was chosen in. For the program's own
+// file, `earlier` is the file its permissions were taken from, if any.
+LastLook CheckTarget(const Destination& destination, const WorkFile& work,
+                     const native_file::HeldFile* earlier = nullptr) {
   const native_file::HeldFolder& folder = *destination.folder;
   if (!folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
   native_file::FileFacts facts;
@@ -26,26 +34,31 @@ bool CheckTarget(const Destination& destination, const WorkFile& work) {
   using native_file::FileKind;
   switch (destination.rule) {
     case Destination::Rule::OwnFile:
-      if (facts.kind == FileKind::Regular && facts.identity == work.identity()) return false;
+      if (facts.kind == FileKind::Regular && facts.identity == work.identity()) return {true, {}};
       if (facts.kind != FileKind::Regular && facts.kind != FileKind::Link &&
           facts.kind != FileKind::Missing) {
         FailCopy(destination.path, NotAFileReason(facts.kind));
+      }
+      if (earlier != nullptr && earlier->opened() &&
+          (facts.kind != earlier->facts().kind || facts.identity != earlier->facts().identity)) {
+        FailCopy(destination.path, texts::kNotTheChosenFile);
       }
       break;
     case Destination::Rule::ChosenExisting:
       if (facts.kind != FileKind::Regular || facts.identity != destination.file->facts().identity) {
         FailCopy(destination.path, texts::kNotTheChosenFile);
       }
-      if (facts.identity == work.identity()) return false;
+      if (facts.identity == work.identity()) return {true, {}};
       break;
     case Destination::Rule::ChosenNew:
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
       break;
   }
-  if (native_file::IsReadOnlyFile(folder.PathOf(destination.name))) {
+  if (native_file::IsReadOnlyFile(folder, destination.name)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
-  return true;
+  if (facts.kind == FileKind::Missing) return {};
+  return {false, facts.identity};
 }
 
 // Writes the macro into a new file in the destination's folder and moves it
@@ -59,27 +72,29 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
   if (!file.Sync()) FailCopy(destination.path, native_file::LastErrorText());
   // Only now, with the macro in it and on the disk, may others get what the
   // final permissions give them.
+  std::optional<native_file::HeldFile> earlier;
   switch (destination.rule) {
     case Destination::Rule::ChosenExisting:
       file.TakePermissionsOf(*destination.file);
       break;
-    case Destination::Rule::OwnFile: {
-      const native_file::HeldFile earlier(*destination.folder, destination.name);
-      if (earlier.opened() && earlier.facts().kind == native_file::FileKind::Regular) {
-        file.TakePermissionsOf(earlier);
+    case Destination::Rule::OwnFile:
+      earlier.emplace(*destination.folder, destination.name);
+      if (earlier->opened() && earlier->facts().kind == native_file::FileKind::Regular) {
+        file.TakePermissionsOf(*earlier);
       } else {
         file.TakeNewFilePermissions();
       }
       break;
-    }
     case Destination::Rule::ChosenNew:
       file.TakeNewFilePermissions();
       break;
   }
   // Once more at the last moment: the chosen file may have been swapped
   // while the macro was written.
-  CheckTarget(destination, work);
-  if (destination.rule == Destination::Rule::ChosenNew) {
+  const LastLook last = CheckTarget(destination, work, earlier ? &*earlier : nullptr);
+  if (last.workFile) return;  // put there since, it holds the macro
+  if (!last.found) {
+    // A free name at the last look: nothing put there since is replaced.
     const native_file::PlaceResult placed = file.PlaceNew(destination.name);
     if (placed == native_file::PlaceResult::NameTaken) {
       FailCopy(destination.path, texts::kTakenSinceChosen);
@@ -87,8 +102,19 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
     if (placed == native_file::PlaceResult::Failed) {
       FailCopy(destination.path, native_file::LastErrorText());
     }
-  } else if (!file.Replace(destination.name)) {
-    FailCopy(destination.path, native_file::LastErrorText());
+  } else {
+    switch (file.Replace(destination.name, *last.found)) {
+      case native_file::ReplaceResult::Replaced:
+        break;
+      case native_file::ReplaceResult::NotTheFileMeant:
+        if (file.keptAs().empty()) FailCopy(destination.path, texts::kNotTheChosenFile);
+        FailCopy(destination.path, std::string(texts::kNotTheChosenFile) + "; " +
+                                       std::string(texts::kKeptAs) + " \"" + file.keptAs() + "\"");
+      case native_file::ReplaceResult::NewFileGone:
+        FailCopy(destination.path, texts::kReplacedAfterWritten);
+      case native_file::ReplaceResult::Failed:
+        FailCopy(destination.path, native_file::LastErrorText());
+    }
   }
   if (!file.IsAt(destination.name)) FailCopy(destination.path, texts::kReplacedAfterWritten);
 }
@@ -118,6 +144,12 @@ Destination ChosenDestination(const std::string& path) {
     destination.rule = Destination::Rule::ChosenNew;
     destination.refusal = native_file::LastErrorText();
     destination.unknown = true;
+    return destination;
+  }
+  if (native_file::LinkMadeByAnother(path)) {
+    destination.rule = Destination::Rule::ChosenExisting;
+    destination.refusal = texts::kLinkByAnother;
+    destination.notToAsk = true;
     return destination;
   }
   std::string target = path;
@@ -163,7 +195,7 @@ void DeliverMacro(WorkFile& work, const Destination& destination) {
   work.Flush();
   if (!destination.refusal.empty()) FailCopy(destination.path, destination.refusal);
   const std::string& macro = work.CheckedBytes();
-  if (CheckTarget(destination, work)) ReplaceFile(macro, destination, work);
+  if (!CheckTarget(destination, work).workFile) ReplaceFile(macro, destination, work);
   work.Close();
 }
 

@@ -29,6 +29,8 @@ struct Destination {
   std::shared_ptr<const native_file::HeldFile> file;
   std::string refusal;   // why it may not be written, found when chosen
   bool unknown = false;  // the name itself could not be looked at
+  /// Refused at once, without a question: a link that another user made.
+  bool notToAsk = false;
 };
 
 /// The program's own file at `path`, in `folder` when it is the program
@@ -48,7 +50,10 @@ Destination ChosenDestination(const std::string& path);
 /// never a part: the macro is written into a new file of this user's alone
 /// in the destination's folder, which gets its final permissions (those of
 /// the regular file it replaces) once it holds the macro, and is then put
-/// in its place in one step. A device, FIFO, socket or folder is never
+/// in its place in one step; where the system can, by trading names with the
+/// very file found there at the last look, undone if another came out (a
+/// file of someone else's that came out is kept under the new file's
+/// temporary name, and the message names it). A device, FIFO, socket or folder is never
 /// replaced, nor a chosen file that is no longer the one chosen, nor
 /// anything in a folder that is no longer at its path; a name that does not
 /// lead to the new file afterwards is a failure. A destination that is the

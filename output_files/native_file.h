@@ -60,15 +60,21 @@ LockResult TryLockExclusive(std::FILE* file);
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
 
-/// Whether `path` names an existing regular file that may not be written:
-/// one whose read-only attribute is set (no write permission bit at all), or
-/// that this user may not write.
-bool IsReadOnlyFile(const std::string& path);
+/// Whether `name` in `folder` is an existing regular file that may not be
+/// written: one whose read-only attribute is set (no write permission bit at
+/// all), or that this user may not write.
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
 /// The full path of the file that `path` leads to, every link on the way
 /// followed. False when there is none (a link to nothing) or the system
 /// cannot tell.
 bool Resolve(const std::string& path, std::string& resolved);
+
+/// Whether the way to `path` follows a link that another user made in a
+/// folder that others than its owner may write: the chosen name itself or
+/// any link on the way. Only links made by this user or by the folder's
+/// owner are followed there. Always false on Windows.
+bool LinkMadeByAnother(const std::string& path);
 
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.
@@ -135,13 +141,16 @@ class HeldFile {
 };
 
 enum class PlaceResult { Placed, NameTaken, Failed };
+/// NewFileGone: another file was put at the new file's temporary name.
+enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
 
 /// The macro's new file in a held folder. It is made exclusively, never
 /// through a link, readable and writable by this user alone, and where the
 /// system allows without a name until it is put in place, so that no one
 /// else can open it and a killed run leaves nothing behind. A temporary name
-/// it has is taken away again unless the file is put in place, also when
-/// SIGTERM, SIGINT or SIGHUP ends the program meanwhile.
+/// it has (drawn from the system's random source) is taken away again unless
+/// the file is put in place, also when a signal that ends the program comes
+/// meanwhile; a name that no longer leads to this file is left alone.
 class NewFile {
  public:
   explicit NewFile(const HeldFolder& folder);
@@ -160,25 +169,41 @@ class NewFile {
   /// Final permissions, through the file's own handle: those of `model`, the
   /// file it replaces (its mode, group, access list and extended attributes,
   /// as far as this user may set them, and never more than `model` allows).
+  /// A `model` of another user's gives only what a new file of this user's
+  /// gets there, within its mode bits (root keeps every file's own).
   void TakePermissionsOf(const HeldFile& model);
   /// Final permissions of a file newly made in the folder by this user.
   void TakeNewFilePermissions();
 
   /// Puts it at `name`, only while nothing is there.
   PlaceResult PlaceNew(const std::string& name);
-  /// Puts it at `name` in one step, over whatever is there (a link itself,
-  /// not what it leads to).
-  bool Replace(const std::string& name);
+  /// Puts it at `name` in one step over the file `expected` that is there (a
+  /// link itself, not what it leads to). Where the system can, the two names
+  /// trade their files
+  /// and both are then checked by identity: what came out must be `expected`
+  /// and what went in this file. Otherwise the trade is undone and the result
+  /// is NotTheFileMeant (NewFileGone when another file stood at the
+  /// temporary name already, which is left as it is); another's file that ends up under the
+  /// temporary name is left there, named by keptAs(). What came out is removed only while its name
+  /// still leads to it.
+  ReplaceResult Replace(const std::string& name, const FileIdentity& expected);
+  /// The full path of another's file left under the temporary name, or "".
+  const std::string& keptAs() const { return keptAs_; }
 
   /// Whether `name` in the folder leads to this very file.
   bool IsAt(const std::string& name) const;
 
  private:
   void Forget();
+#ifndef _WIN32
+  /// What a new file of this user's gets in the folder, no more than `limit`.
+  void NewFilePermissionsWithin(unsigned limit);
+#endif
 
   const HeldFolder& folder_;
   std::FILE* stream_ = nullptr;
   std::string tempName_;  // its temporary name, while it has one
+  std::string keptAs_;
   FileIdentity identity_;
 #ifdef _WIN32
   FileIdentity replacedIdentity_;  // the file it is to replace, whose permissions it took

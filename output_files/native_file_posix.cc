@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -12,9 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,10 +138,14 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool IsReadOnlyFile(const std::string& path) {
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
+  const int dir = static_cast<int>(folder.handle());
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 bool Resolve(const std::string& path, std::string& resolved) {
@@ -337,6 +342,68 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+// ---- Links on the way to a chosen file
+
+namespace {
+
+/// Whether anyone but the folder's owner may add or rename names in the
+/// folder: its group or others by its mode. A named user or group of its
+/// access list who may write shows there too, in the group bits (the mask).
+bool OthersMayWrite(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+bool LinkMadeByAnother(const std::string& path) {
+  // Each part in turn, every link read as the system would follow it.
+  std::vector<std::string> rest;  // the parts still to walk, the next last
+  const auto push = [&rest](const std::string& parts) {
+    std::vector<std::string> split;
+    std::size_t at = 0;
+    while (at <= parts.size()) {
+      const std::size_t slash = std::min(parts.find('/', at), parts.size());
+      if (slash > at) split.push_back(parts.substr(at, slash - at));
+      at = slash + 1;
+    }
+    rest.insert(rest.end(), split.rbegin(), split.rend());
+  };
+  push(Absolute(path));
+  std::string done = "/";
+  const uid_t me = geteuid();
+  for (int links = 0; !rest.empty();) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done = FolderOf(done);
+      continue;
+    }
+    std::string next = done;
+    if (next != "/") next += '/';
+    next += part;
+    struct stat st {};
+    if (lstat(next.c_str(), &st) != 0) return false;  // the later steps say why
+    if (!S_ISLNK(st.st_mode)) {
+      done = next;
+      continue;
+    }
+    // As the kernel does for sticky folders that all may write: a link is
+    // followed if its folder's owner or this user made it.
+    struct stat folder {};
+    if (stat(done.c_str(), &folder) != 0) return false;
+    if (st.st_uid != me && st.st_uid != folder.st_uid && OthersMayWrite(folder)) return true;
+    if (++links > 40) return false;  // a loop: the later steps say so
+    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    const ssize_t got = readlink(next.c_str(), target.data(), target.size());
+    if (got < 0 || static_cast<std::size_t>(got) >= target.size()) return false;
+    target.resize(static_cast<std::size_t>(got));
+    if (!target.empty() && target.front() == '/') done = "/";
+    push(target);
+  }
+  return false;
+}
+
 // ---- The new file
 
 namespace {
@@ -347,8 +414,45 @@ volatile std::sig_atomic_t gNamed = 0;
 int gNamedFolder = -1;
 char gNamedName[32] = {};
 FileIdentity gNamedIdentity;
-struct sigaction gEarlier[3];
-constexpr int kEndingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction gEarlier[NSIG];
+bool gHandled[NSIG] = {};
+
+/// Whether `signal`, left to its default action, ends the program: the
+/// actions Term and Core of signal(7), the real-time signals included.
+/// SIGXFSZ is ignored from the start (FailWritesPastTheSizeLimit).
+bool EndsTheProgram(int signal) {
+  switch (signal) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGUSR1:
+    case SIGSEGV:
+    case SIGUSR2:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGTERM:
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+    case SIGSYS:
+      return true;
+    default:
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+  }
+}
 
 void RemoveNamedAndEnd(int signal) {
   struct stat st {};
@@ -358,9 +462,7 @@ void RemoveNamedAndEnd(int signal) {
     unlinkat(gNamedFolder, gNamedName, 0);
   }
   gNamed = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (kEndingSignals[i] == signal) sigaction(signal, &gEarlier[i], nullptr);
-  }
+  sigaction(signal, &gEarlier[signal], nullptr);
   raise(signal);
 }
 
@@ -370,25 +472,52 @@ void WatchName(int folder, const std::string& name, const FileIdentity& identity
   gNamedIdentity = identity;
   struct sigaction action {};
   action.sa_handler = RemoveNamedAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &action, &gEarlier[i]);
+  sigfillset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    // A signal that is ignored stays so: it would not have ended the program.
+    struct sigaction earlier {};
+    gHandled[signal] = EndsTheProgram(signal) && sigaction(signal, nullptr, &earlier) == 0 &&
+                       earlier.sa_handler != SIG_IGN &&
+                       sigaction(signal, &action, &gEarlier[signal]) == 0;
+  }
   gNamed = 1;
 }
 
 void UnwatchName() {
   gNamed = 0;
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &gEarlier[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (gHandled[signal]) sigaction(signal, &gEarlier[signal], nullptr);
+    gHandled[signal] = false;
+  }
 }
 
 std::string TemporaryName() {
+  // From the system's random source, so that no one can tell the name
+  // before it is there; a failure gives a name that is never made ("").
+  std::uint32_t value = 0;
+  ssize_t got = -1;
+  do {
+    got = getrandom(&value, sizeof value, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof value)) return {};
   // A short name of our own, so that a destination whose name is near the
   // system's limit does not fail for the sake of its temporary twin.
-  static std::minstd_rand random(static_cast<unsigned>(getpid()) ^
-                                 static_cast<unsigned>(time(nullptr)));
   char name[32];
-  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(value));
   return name;
+}
+
+/// Which file `name` in the folder `dir` is, a link not followed; none when
+/// nothing is there.
+std::optional<FileIdentity> IdentityAt(int dir, const std::string& name) {
+  struct stat st {};
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+/// Removes `name` while it still leads to the file `meant`.
+void RemoveIfStill(int dir, const std::string& name, const FileIdentity& meant) {
+  if (IdentityAt(dir, name) == meant) unlinkat(dir, name.c_str(), 0);
 }
 
 bool NoNamelessFiles(int error) {
@@ -407,6 +536,10 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
   }
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     std::string name = TemporaryName();
+    if (name.empty()) {
+      Fail();
+      return;
+    }
     fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = std::move(name);
@@ -454,6 +587,12 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   const int fd = fileno(stream_);
   struct stat st {};
   if (fstat(static_cast<int>(model.handle()), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (st.st_uid != geteuid() && geteuid() != 0) {
+    // Another's file sets nothing: what a new file of this user's gets
+    // there, and of its mode bits only those the replaced file has too.
+    NewFilePermissionsWithin(st.st_mode & 0777);
+    return;
+  }
   const std::string modelPath = ProcPath(static_cast<int>(model.handle()));
   mode_t mode = st.st_mode & 07777;
   // The owner only for a user allowed to give files away, the group for a
@@ -496,21 +635,32 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
 }
 
 void NewFile::TakeNewFilePermissions() {
+  NewFilePermissionsWithin(0777);
+}
+
+void NewFile::NewFilePermissionsWithin(unsigned limit) {
   const int fd = fileno(stream_);
+  // A file created with mode 0666, and no more than `limit`.
+  const mode_t allowed = 0666 & limit;
   std::string list;
   if (Attribute(ProcPath(static_cast<int>(folder_.handle())), kDefaultList, list) &&
       WellFormedList(list) && list.size() > kListHeader) {
-    // As the system makes a file created with mode 0666 in a folder with a
-    // default access list: the list, limited by that mode.
+    // As the system makes it in a folder with a default access list: the
+    // list, its owner, group class and others limited by that mode.
+    const bool hasMask = EntryPermissions(list, kMaskEntry) >= 0;
     for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
       const std::uint16_t tag = Word16(list, at);
-      const bool limited = tag == kOwnerEntry || tag == kOthersEntry || tag == kMaskEntry ||
-                           (tag == kOwningGroupEntry && EntryPermissions(list, kMaskEntry) < 0);
-      if (limited) SetWord16(list, at + 2, Word16(list, at + 2) & 06);
+      int bits = 07;
+      if (tag == kOwnerEntry) bits = static_cast<int>(allowed >> 6) & 07;
+      if (tag == kMaskEntry || (tag == kOwningGroupEntry && !hasMask)) {
+        bits = static_cast<int>(allowed >> 3) & 07;
+      }
+      if (tag == kOthersEntry) bits = static_cast<int>(allowed) & 07;
+      SetWord16(list, at + 2, static_cast<std::uint16_t>(Word16(list, at + 2) & bits));
     }
     if (fsetxattr(fd, kAccessList, list.data(), list.size(), 0) == 0) return;
   }
-  fchmod(fd, 0666 & ~CurrentUmask());
+  fchmod(fd, allowed & ~CurrentUmask());
   errno = 0;
 }
 
@@ -549,11 +699,15 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
   return PlaceResult::Placed;
 }
 
-bool NewFile::Replace(const std::string& name) {
+ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expected) {
   const int dir = static_cast<int>(folder_.handle());
   for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
     // A rename needs a name to start from: the file gets one just before.
     std::string temporary = TemporaryName();
+    if (temporary.empty()) {
+      Fail();
+      return ReplaceResult::Failed;
+    }
     // Watched from before it exists: a signal may come as soon as it does.
     WatchName(dir, temporary, identity_);
     if (linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, temporary.c_str(),
@@ -563,17 +717,57 @@ bool NewFile::Replace(const std::string& name) {
       const int reason = errno;
       UnwatchName();
       errno = reason;
-      if (errno != EEXIST) return Fail();
+      if (errno != EEXIST) {
+        Fail();
+        return ReplaceResult::Failed;
+      }
     }
   }
   if (tempName_.empty()) {
     errno = EEXIST;
-    return Fail();
+    Fail();
+    return ReplaceResult::Failed;
   }
-  if (renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) return Fail();
+  if (!IsAt(tempName_)) {
+    // Someone who may rename files in the folder put theirs there.
+    UnwatchName();
+    tempName_.clear();
+    return ReplaceResult::NewFileGone;
+  }
+#ifdef RENAME_EXCHANGE
+  if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
+    // The names have traded their files: under the temporary one now is
+    // what stood at `name`, and the handler leaves it alone.
+    if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
+      RemoveIfStill(dir, tempName_, expected);
+      UnwatchName();
+      tempName_.clear();
+      return ReplaceResult::Replaced;
+    }
+    // Not the file meant, or not ours that went in: traded back.
+    renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE);
+    if (!IsAt(tempName_)) {
+      // Another's file is where ours was: it is theirs to keep.
+      keptAs_ = folder_.PathOf(tempName_);
+      UnwatchName();
+      tempName_.clear();
+    }
+    return ReplaceResult::NotTheFileMeant;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    Fail();
+    return ReplaceResult::Failed;
+  }
+#endif
+  // A file system that cannot trade names: the rename over it, the last
+  // look having found the file meant.
+  if (renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) {
+    Fail();
+    return ReplaceResult::Failed;
+  }
   UnwatchName();
   tempName_.clear();
-  return true;
+  return ReplaceResult::Replaced;
 }
 
 bool NewFile::IsAt(const std::string& name) const {

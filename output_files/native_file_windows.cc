@@ -30,18 +30,10 @@ namespace {
 // call failed without one, its errno, or words of the program's own.
 DWORD gLastError = 0;
 int gLastErrno = 0;
-std::string gLastReason;
 
 bool FailWith(DWORD error) {
   gLastError = error;
   gLastErrno = 0;
-  gLastReason.clear();
-  return false;
-}
-
-bool FailBecause(std::string reason) {
-  FailWith(0);
-  gLastReason = std::move(reason);
   return false;
 }
 
@@ -251,7 +243,12 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool IsReadOnlyFile(const std::string& path) {
+bool LinkMadeByAnother(const std::string&) {
+  return false;  // who made a link is not asked here
+}
+
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
   const DWORD attributes = GetFileAttributesW(widePath.c_str());
@@ -585,26 +582,32 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
                                                                      : PlaceResult::Failed;
 }
 
-bool NewFile::Replace(const std::string& name) {
+ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expected) {
   std::wstring wideFrom;
   std::wstring wideTo;
   if (!ToWide(folder_.PathOf(tempName_), wideFrom) || !ToWide(folder_.PathOf(name), wideTo)) {
-    return false;
+    return ReplaceResult::Failed;
   }
   ClearCrtErrors();
   const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
-  if (!closed) return FailCrt();
+  if (!closed) {
+    FailCrt();
+    return ReplaceResult::Failed;
+  }
   FileFacts facts;
-  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return false;
+  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return ReplaceResult::Failed;
   if (facts.kind != FileKind::Regular) {
     // A link is replaced itself, not what it leads to; nothing there is a
     // plain move.
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (facts.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return Fail();
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) {
+      Fail();
+      return ReplaceResult::Failed;
+    }
     tempName_.clear();
-    return true;
+    return ReplaceResult::Replaced;
   }
   // The system's own replace keeps the old file's attributes and security
   // (its access list, owner and group), and the old file itself under a
@@ -612,13 +615,16 @@ bool NewFile::Replace(const std::string& name) {
   // bytes.
   std::string backup;
   std::wstring wideBackup;
-  if (!FreeName(folder_, backup) || !ToWide(folder_.PathOf(backup), wideBackup)) return false;
+  if (!FreeName(folder_, backup) || !ToWide(folder_.PathOf(backup), wideBackup)) {
+    return ReplaceResult::Failed;
+  }
   if (!ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str(), REPLACEFILE_WRITE_THROUGH,
                     nullptr, nullptr)) {
-    return Fail();
+    Fail();
+    return ReplaceResult::Failed;
   }
   tempName_.clear();
-  if (RemoveIfItIs(folder_.PathOf(backup), replacedIdentity_)) return true;
+  if (RemoveIfItIs(folder_.PathOf(backup), expected)) return ReplaceResult::Replaced;
   // Another file came out: it goes back to its name, and the new file,
   // which the replace puts under a free name, is removed.
   std::string aside;
@@ -627,10 +633,10 @@ bool NewFile::Replace(const std::string& name) {
       ReplaceFileW(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str(), REPLACEFILE_WRITE_THROUGH,
                    nullptr, nullptr)) {
     RemoveIfItIs(folder_.PathOf(aside), identity_);
-    return FailBecause(std::string(texts::kNotTheChosenFile));
+    return ReplaceResult::NotTheFileMeant;
   }
-  return FailBecause(std::string(texts::kNotTheChosenFile) +
-                     "; the file found there is kept as \"" + folder_.PathOf(backup) + "\"");
+  keptAs_ = folder_.PathOf(backup);
+  return ReplaceResult::NotTheFileMeant;
 }
 
 bool NewFile::IsAt(const std::string& name) const {
@@ -726,7 +732,6 @@ std::string ExecutablePath() {
 }
 
 std::string LastErrorText() {
-  if (!gLastReason.empty()) return gLastReason;
   if (gLastError == 0) return std::strerror(gLastErrno);
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

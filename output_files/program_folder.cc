@@ -23,6 +23,19 @@ std::string ExecutableFolderPath() {
   return FolderOfExecutable(executable, kPathSeparator);
 }
 
+ExecutableFolder::ExecutableFolder() {
+  try {
+    path_ = ExecutableFolderPath();
+  } catch (const FileError&) {
+    failure_ = std::current_exception();
+    return;
+  }
+  // A folder that cannot be held fails where the work file is opened in it.
+  held_ = std::make_shared<const native_file::HeldFolder>(path_);
+  if (!held_->opened()) held_ = nullptr;
+}
+
 std::string ExecutableFolder::Path() const {
-  return ExecutableFolderPath();
+  if (failure_) std::rethrow_exception(failure_);
+  return path_;
 }

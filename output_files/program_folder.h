@@ -1,9 +1,12 @@
 // Where the program lives: its work file and default macro are kept there.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "output_files/native_file.h"
 #include "output_files/services.h"
 
 /// The folder that holds the running executable, in the platform's own
@@ -13,10 +16,20 @@
 /// system does not say.
 std::string ExecutableFolderPath();
 
-/// The program folder of a real run: the executable's own.
+/// The program folder of a real run: the executable's own, found once when
+/// this is made (at start) and held from then on, so that moving the
+/// program file later changes nothing about where its files go.
 class ExecutableFolder : public ProgramFolder {
  public:
+  ExecutableFolder();
+  /// The path found at start; throws FileError when none was found.
   std::string Path() const override;
+  std::shared_ptr<const native_file::HeldFolder> Held() const override { return held_; }
+
+ private:
+  std::string path_;
+  std::exception_ptr failure_;  // why no path was found
+  std::shared_ptr<const native_file::HeldFolder> held_;
 };
 
 /// The folder part of an executable's full path: everything before the last

@@ -2,7 +2,12 @@
 // tests answer them without a person.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace native_file {
+class HeldFolder;
+}
 
 enum class MessageIcon { Information, Exclamation, Question, Critical };
 enum class MessageButtons { Ok, YesNo };  // Yes is the default of YesNo
@@ -39,6 +44,9 @@ class ProgramFolder {
  public:
   virtual ~ProgramFolder() = default;
   virtual std::string Path() const = 0;
+  /// The folder itself, held since it was found; null when it is to be
+  /// opened at Path() when the work file is.
+  virtual std::shared_ptr<const native_file::HeldFolder> Held() const { return nullptr; }
 };
 
 /// Ends the program at once with `status`: no further event is handled.

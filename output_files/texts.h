@@ -47,8 +47,13 @@ inline constexpr std::string_view kIsAFifo = "it is a FIFO (a named pipe), not a
 inline constexpr std::string_view kIsASocket = "it is a socket, not a file";
 inline constexpr std::string_view kIsNoFile = "it is not a file";
 inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no file";
+// A link in a folder that others may write, made by neither this user nor
+// the folder's owner.
+inline constexpr std::string_view kLinkByAnother = "it is a link made by another user";
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
+// Another's file that the replace took out and could not put back.
+inline constexpr std::string_view kKeptAs = "the file found there is kept as";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";

@@ -14,14 +14,19 @@ std::string_view WorkFileRefusal(const native_file::FileFacts& facts) {
   return {};
 }
 
-WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
-  std::string folder;
-  native_file::SplitPath(path_, folder, name_);
-  auto held = std::make_shared<const native_file::HeldFolder>(folder);
-  if (!held->opened()) {
-    throw FileError(texts::kCannotOpenWorkFile, path_, native_file::LastErrorText());
+WorkFile::WorkFile(std::string path, std::shared_ptr<const native_file::HeldFolder> folder)
+    : path_(std::move(path)) {
+  std::string folderPath;
+  native_file::SplitPath(path_, folderPath, name_);
+  if (folder == nullptr) {
+    folder = std::make_shared<const native_file::HeldFolder>(folderPath);
+    if (!folder->opened()) {
+      throw FileError(texts::kCannotOpenWorkFile, path_, native_file::LastErrorText());
+    }
+  } else if (!folder->StillAtItsPath()) {
+    throw FileError(texts::kCannotOpenWorkFile, path_, texts::kFolderMoved);
   }
-  folder_ = std::move(held);
+  folder_ = std::move(folder);
   native_file::FileFacts facts;
   file_ = native_file::OpenOwnFile(*folder_, name_, facts);
   if (file_ == nullptr) {

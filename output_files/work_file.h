@@ -27,7 +27,11 @@ class WorkFile : public MacroLineSink {
   /// WorkFileRefusal), takes the lock and only then empties it. Anything
   /// else at the name, or a lock held by another program (a second running
   /// copy), fails here before a byte anywhere is changed.
-  explicit WorkFile(std::string path);
+  /// A program folder already held is given as `folder`, which must be the
+  /// folder of `path`; it fails with "its folder was moved or removed" when
+  /// its path no longer leads to it.
+  explicit WorkFile(std::string path,
+                    std::shared_ptr<const native_file::HeldFolder> folder = nullptr);
   ~WorkFile() override;
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;

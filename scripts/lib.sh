@@ -49,5 +49,7 @@ TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 python3-pytest libx11-6 imag
                # access lists and extended attributes set up and read by the
                # delivery tests
                acl attr
+               # every file a whole run looks at, in the shared-folder suite
+               strace
                # the accessibility bus, through which the tests read message boxes
                dbus-daemon at-spi2-core systemd)

@@ -1,5 +1,6 @@
 #include "settings_window/control_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -34,6 +35,8 @@ constexpr ControlSpec Label(std::string_view name, std::string_view caption, std
 constexpr K kBox = K::CheckBox;
 constexpr K kPush = K::PushButton;
 constexpr std::string_view kViewTip = "Display View #";
+// What a screen reader says for a view button, before the view's number.
+constexpr std::string_view kViewButtonName = "View ";
 
 const auto kControls = std::to_array<ControlSpec>({
     Frame("frmToggle", "Default &Toggles for View 1", {120, 120, 3615, 2595}, 0),
@@ -145,15 +148,96 @@ WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWi
   return {(screenWidth - windowWidth) / 2.0f, (screenHeight - windowHeight) / 2.0f};
 }
 
-const ControlSpec* FocusTargetOf(const ControlSpec& frame) {
-  const ControlSpec* target = nullptr;
+const ControlSpec* ContainerOf(const ControlSpec& control) {
+  if (control.container.empty()) return nullptr;
   for (const ControlSpec& c : kControls) {
-    if (c.TakesFocus() && c.tabOrder > frame.tabOrder &&
-        (target == nullptr || c.tabOrder < target->tabOrder)) {
-      target = &c;
-    }
+    if (c.name == control.container) return &c;
   }
-  return target;
+  return nullptr;
+}
+
+namespace {
+
+/// The controls for which `keep` holds, in the keyboard order.
+template <typename Keep>
+std::vector<const ControlSpec*> InKeyboardOrder(Keep keep) {
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& c : kControls) {
+    if (keep(c)) order.push_back(&c);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    return a->tabOrder < b->tabOrder;
+  });
+  return order;
+}
+
+}  // namespace
+
+std::vector<const ControlSpec*> KeyboardOrder() {
+  return InKeyboardOrder([](const ControlSpec& c) { return c.TakesFocus(); });
+}
+
+const ControlSpec* FocusTargetOf(const ControlSpec& frame) {
+  for (const ControlSpec* c : KeyboardOrder()) {
+    if (c->tabOrder > frame.tabOrder) return c;
+  }
+  return nullptr;
+}
+
+std::string_view StartTextOf(const ControlSpec& combo) {
+  return combo.combo->items[static_cast<std::size_t>(combo.combo->shownAtStart)];
+}
+
+std::string CaptionShownOf(const ControlSpec& control) {
+  std::string shown;
+  for (char c : control.caption) {
+    if (c != '&') shown += c;
+  }
+  return shown;
+}
+
+std::string AccessibleNameOf(const ControlSpec& control) {
+  if (control.kind == ControlKind::PushButton) {
+    return std::string(kViewButtonName) + CaptionShownOf(control);
+  }
+  if (control.kind != ControlKind::ComboBox) return CaptionShownOf(control);
+  for (const ControlSpec& c : kControls) {
+    if (c.names != control.name) continue;
+    std::string name = CaptionShownOf(c);
+    if (name.ends_with(':')) name.pop_back();
+    return name;
+  }
+  return {};
+}
+
+std::string KeyboardShortcutOf(const ControlSpec& control) {
+  for (const ControlSpec& frame : kControls) {
+    const char key = frame.kind == ControlKind::Frame ? AccessKeyOf(frame.caption) : '\0';
+    if (key != 0 && FocusTargetOf(frame) == &control) return std::string("Alt+") + key;
+  }
+  return {};
+}
+
+std::vector<const ControlSpec*> CreationOrder() {
+  std::vector<const ControlSpec*> order;
+  const auto made = [&order](const ControlSpec* c) {
+    return std::find(order.begin(), order.end(), c) != order.end();
+  };
+  for (const ControlSpec* c :
+       InKeyboardOrder([](const ControlSpec& c) { return c.HoldsChoice(); })) {
+    if (const ControlSpec* frame = ContainerOf(*c); frame != nullptr && !made(frame)) {
+      order.push_back(frame);
+    }
+    for (const ControlSpec& label : kControls) {
+      if (label.kind == ControlKind::Label && label.names == c->name) order.push_back(&label);
+    }
+    order.push_back(c);
+  }
+  // A frame that holds nothing, a label that names nothing: last.
+  for (const ControlSpec& c : kControls) {
+    if (!made(&c)) order.push_back(&c);
+  }
+  return order;
 }
 
 char AccessKeyOf(std::string_view caption) {

@@ -2,7 +2,9 @@
 // the member it holds, place and keyboard order. The window is built from it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings_window/macro_settings.h"
 
@@ -32,11 +34,12 @@ struct ControlSpec {
   int tabOrder;
   std::string_view names;  // the combo box this label (or box) names
 
+  /// Whether it holds a choice of MacroSettings: frames and labels do not.
+  constexpr bool HoldsChoice() const { return member != nullptr; }
+
   /// Whether the keyboard order stops here: frames, labels and disabled
   /// boxes are passed over.
-  constexpr bool TakesFocus() const {
-    return enabled && kind != ControlKind::Frame && kind != ControlKind::Label;
-  }
+  constexpr bool TakesFocus() const { return enabled && HoldsChoice(); }
 };
 
 /// Every frame, label, check box and combo box of the main window, in the
@@ -53,9 +56,37 @@ struct WindowPlace {
 WindowPlace CentreOnScreen(float screenWidth, float screenHeight, float windowWidth,
                            float windowHeight);
 
+/// The frame that holds `control`, or null for a control on the window.
+const ControlSpec* ContainerOf(const ControlSpec& control);
+
+/// The controls that take the focus, in the keyboard order.
+std::vector<const ControlSpec*> KeyboardOrder();
+
 /// The control that the access key of `frame` leads to: the first after it
 /// in the keyboard order that takes the focus; null if none does.
 const ControlSpec* FocusTargetOf(const ControlSpec& frame);
+
+/// The text a combo box shows at start, with no item selected.
+std::string_view StartTextOf(const ControlSpec& combo);
+
+/// The caption as the control shows it, without the '&' of an access key.
+std::string CaptionShownOf(const ControlSpec& control);
+
+/// What a screen reader speaks for `control`: its caption without the '&';
+/// a combo box, the caption of the label or box that names it, without a
+/// closing ':'; a view button, the view it stands for ("View 1").
+std::string AccessibleNameOf(const ControlSpec& control);
+
+/// The keys that move the focus to `control`, such as "Alt+T" for the first
+/// control of a frame with an access key; empty for any other.
+std::string KeyboardShortcutOf(const ControlSpec& control);
+
+/// Every control in the order in which a window makes its controls, from
+/// which the system derives names and groups: the controls that hold a
+/// choice in the keyboard order (a disabled one at its place in it), each
+/// frame directly before the first of them that it holds, each label
+/// directly before the box it names.
+std::vector<const ControlSpec*> CreationOrder();
 
 /// The letter after the '&' of `caption` (upper case), or 0 when it has none.
 char AccessKeyOf(std::string_view caption);

@@ -73,9 +73,9 @@ std::int16_t ComboValue(const QComboBox* combo) {
 }
 
 /// No item selected, and the text of the item shown at start.
-void ShowStartText(QComboBox* combo, const ComboList& list) {
+void ShowStartText(QComboBox* combo, const ControlSpec& row) {
   combo->setCurrentIndex(-1);
-  combo->setEditText(ToQString(list.items[static_cast<std::size_t>(list.shownAtStart)]));
+  combo->setEditText(ToQString(StartTextOf(row)));
 }
 
 }  // namespace
@@ -115,19 +115,12 @@ void Form1::createControls() {
     controls_.push_back({&row, createControl(row, container)});
   }
 
-  // A screen reader speaks each control by its caption; a combo box by the
-  // label or box that names it, a view button as the view it stands for.
+  // A screen reader speaks each control by the name of the table; a label
+  // is the buddy of the box it names.
   for (const Control& c : controls_) {
-    const QString caption = ToQString(c.row->caption).remove(QLatin1Char('&'));
-    if (c.row->kind == ControlKind::PushButton) {
-      c.widget->setAccessibleName(ToQString(window_texts::kViewButtonName) + caption);
-    } else if (c.row->kind != ControlKind::ComboBox) {
-      c.widget->setAccessibleName(caption);
-    }
-    if (!c.row->names.empty()) {
-      QWidget* named = control(c.row->names);
-      named->setAccessibleName(caption);
-      if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setBuddy(named);
+    c.widget->setAccessibleName(QString::fromStdString(AccessibleNameOf(*c.row)));
+    if (auto* label = qobject_cast<QLabel*>(c.widget); label && !c.row->names.empty()) {
+      label->setBuddy(control(c.row->names));
     }
   }
 
@@ -184,15 +177,13 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
       combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);  // the lists are fixed
       for (std::string_view item : row.combo->items) combo->addItem(ToQString(item));
-      ShowStartText(combo, *row.combo);
+      ShowStartText(combo, row);
       combo->lineEdit()->setCursorPosition(0);  // show the start of a long item
       widget = combo;
       break;
     }
   }
-  if (row.kind != ControlKind::Frame && row.kind != ControlKind::Label) {
-    widget->setFont(ControlFont());
-  }
+  if (row.HoldsChoice()) widget->setFont(ControlFont());
   widget->setObjectName(ToQString(row.name));
   widget->setGeometry(ToPixels(row.place));
   if (!row.tooltip.empty()) widget->setToolTip(ToQString(row.tooltip));
@@ -217,22 +208,15 @@ void Form1::createMenus() {
 }
 
 void Form1::setKeyboardOrder() {
-  std::vector<const Control*> order;
   for (const Control& c : controls_) {
-    const ControlKind kind = c.row->kind;
-    if (kind == ControlKind::Frame || kind == ControlKind::Label) {
-      c.widget->setFocusPolicy(Qt::NoFocus);
-    } else {
-      c.widget->setFocusPolicy(Qt::StrongFocus);  // a disabled box is passed over by Qt
-      order.push_back(&c);
-    }
+    // A disabled box keeps its policy: Qt passes over it.
+    c.widget->setFocusPolicy(c.row->HoldsChoice() ? Qt::StrongFocus : Qt::NoFocus);
   }
-  std::sort(order.begin(), order.end(),
-            [](const Control* a, const Control* b) { return a->row->tabOrder < b->row->tabOrder; });
+  const std::vector<const ControlSpec*> order = KeyboardOrder();
   for (std::size_t i = 1; i < order.size(); ++i) {
-    QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
+    QWidget::setTabOrder(control(order[i - 1]->name), control(order[i]->name));
   }
-  if (!order.empty()) order.front()->widget->setFocus(Qt::OtherFocusReason);
+  if (!order.empty()) control(order.front()->name)->setFocus(Qt::OtherFocusReason);
 }
 
 bool Form1::Load() {
@@ -252,7 +236,7 @@ bool Form1::Load() {
 MacroSettings Form1::Choices() const {
   MacroSettings choices;
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     if (const auto* combo = qobject_cast<const QComboBox*>(c.widget)) {
       choices.*c.row->member = ComboValue(combo);
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(c.widget)) {
@@ -264,13 +248,13 @@ MacroSettings Form1::Choices() const {
 
 void Form1::SetChoices(const MacroSettings& choices) {
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     const std::int16_t value = choices.*c.row->member;
     if (auto* combo = qobject_cast<QComboBox*>(c.widget)) {
       if (value >= 0 && value < combo->count()) {
         combo->setCurrentIndex(value);
       } else {
-        ShowStartText(combo, *c.row->combo);
+        ShowStartText(combo, *c.row);
       }
       combo->lineEdit()->setCursorPosition(0);
     } else if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {

@@ -110,15 +110,4 @@ inline constexpr ComboList kSnap{kSnapItems, 1};
 inline constexpr ComboList kMeas{kMeasItems, 0};
 inline constexpr ComboList kHilight{kHilightItems, 1};
 
-/// Each combo-box member with its list.
-struct Entry {
-  std::int16_t MacroSettings::*member;
-  const ComboList& list;
-};
-inline constexpr Entry kAll[] = {
-    {&MacroSettings::cboKeyPt, kKeyPt},     {&MacroSettings::cboFenceMode, kFenceMode},
-    {&MacroSettings::cboSnap, kSnap},       {&MacroSettings::cboMeas, kMeas},
-    {&MacroSettings::cboHilight, kHilight},
-};
-
 }  // namespace combo_lists

@@ -1,6 +1,11 @@
 #include "settings_window/win32_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
+// The identifiers of the accessibility interfaces, defined here.
+#include <initguid.h>
+// After initguid.h:
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,9 +75,9 @@ T* PointerOf(LONG_PTR value) {
 }
 
 /// No item selected, and the text of the item shown at start.
-void ShowStartText(HWND combo, const ComboList& list) {
+void ShowStartText(HWND combo, const ControlSpec& row) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  SetWindowTextW(combo, Wide(list.items[static_cast<std::size_t>(list.shownAtStart)]).c_str());
+  SetWindowTextW(combo, Wide(StartTextOf(row)).c_str());
 }
 
 std::int16_t ComboValue(HWND combo) {
@@ -91,6 +96,26 @@ void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = text.data();  // copied by the tooltip control
   SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+/// The procedure of a frame or label: the system's own, but painting only
+/// inside the window's region. Their classes paint with the clipping of
+/// the parent (CS_PARENTDC), which the region alone does not limit.
+LRESULT CALLBACK PaintInsideRegion(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the procedure it had, kept as an integer.
+  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_PAINT && wParam == 0) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(window, region) != ERROR) ExtSelectClipRgn(dc, region, RGN_AND);
+    DeleteObject(region);
+    // A control of the system paints into the device context it is given.
+    CallWindowProcW(original, window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -140,10 +165,17 @@ Form1::Form1(Services services) : commands_(services) {
   CreateControls();
   SizeWindow();
   SetChoices(MacroSettings{});
+  // The window's thread is a single-threaded apartment, as the Save dialog
+  // and the accessibility services want it.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  comStarted_ = SUCCEEDED(com);
+  if (comStarted_) AnnotateForScreenReaders();
 }
 
 Form1::~Form1() {
   if (window_ != nullptr) DestroyWindow(window_);
+  ClearAnnotations();
+  if (comStarted_) CoUninitialize();
   if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
   if (controlFont_ != nullptr) DeleteObject(controlFont_);
   if (captionFont_ != nullptr) DeleteObject(captionFont_);
@@ -179,26 +211,18 @@ void Form1::CreateControls() {
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
-  // The dialog keys walk the controls in the order their windows are made:
-  // those that take the focus first, in the keyboard order of the table
-  // (the system passes over a disabled one), then frames and labels.
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& row : Controls()) order.push_back(&row);
-  const auto holdsNoChoice = [](const ControlSpec* row) {
-    return row->kind == ControlKind::Frame || row->kind == ControlKind::Label;
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&holdsNoChoice](const ControlSpec* a, const ControlSpec* b) {
-                     if (holdsNoChoice(a) != holdsNoChoice(b)) return holdsNoChoice(b);
-                     return !holdsNoChoice(a) && a->tabOrder < b->tabOrder;
-                   });
+  // The dialog keys walk the controls in the order their windows are made,
+  // which is also where a screen reader finds what names a control and the
+  // frame around it: each frame directly before the first control it holds,
+  // each label directly before its box. Frames and labels have no tab stop.
+  const std::vector<const ControlSpec*> order = CreationOrder();
   for (const ControlSpec* next : order) {
     const ControlSpec& row = *next;
     const wchar_t* kind = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE | (row.enabled ? 0 : WS_DISABLED);
     switch (row.kind) {
       case ControlKind::Frame:
-        style |= BS_GROUPBOX | WS_CLIPSIBLINGS;  // drawn around, never over, what it holds
+        style |= BS_GROUPBOX;  // draws its border and caption, nothing over what it holds
         break;
       case ControlKind::Label:
         kind = L"STATIC";
@@ -229,7 +253,14 @@ void Form1::CreateControls() {
       }
       FitComboBox(window, row);
     }
+    if (!row.HoldsChoice()) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, GetWindowLongPtrW(window, GWLP_WNDPROC));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintInsideRegion));
+    }
     controls_.push_back({&row, window});
+  }
+  for (const Control& c : controls_) {
+    if (!c.row->HoldsChoice()) ClipAroundControls(c);
   }
   line1_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0,
                            TwipsToPixelsAt(window_texts::kLine1Length, dpi_), 1, window_, nullptr,
@@ -237,8 +268,9 @@ void Form1::CreateControls() {
 }
 
 void Form1::AddTooltips() {
+  PlaceDisabledTooltips(TTM_ADDTOOLW);
   for (const Control& c : controls_) {
-    if (c.row->tooltip.empty()) continue;
+    if (c.row->tooltip.empty() || !c.row->enabled) continue;
     std::wstring tip = Wide(c.row->tooltip);
     AddTooltip(tooltips_, window_, c.window, tip);
     // The text part of a combo box is a window of its own.
@@ -248,24 +280,98 @@ void Form1::AddTooltips() {
   }
 }
 
+void Form1::PlaceDisabledTooltips(UINT message) {
+  for (const Control& c : controls_) {
+    if (c.row->tooltip.empty() || c.row->enabled) continue;
+    std::wstring tip = Wide(c.row->tooltip);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = static_cast<UINT_PTR>(kControlIdBase + c.row->tabOrder);
+    tool.rect = PlaceOf(*c.row, dpi_);
+    tool.lpszText = tip.data();  // copied by the tooltip control
+    SendMessageW(tooltips_, message, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Form1::ClipAroundControls(const Control& c) const {
+  const RECT place = PlaceOf(*c.row, dpi_);
+  HRGN region = CreateRectRgn(0, 0, place.right - place.left, place.bottom - place.top);
+  for (const Control& other : controls_) {
+    RECT shared{};
+    const RECT theirs = PlaceOf(*other.row, dpi_);
+    if (!other.row->HoldsChoice() || !IntersectRect(&shared, &place, &theirs)) continue;
+    OffsetRect(&shared, -place.left, -place.top);
+    HRGN cut = CreateRectRgnIndirect(&shared);
+    CombineRgn(region, region, cut, RGN_DIFF);
+    DeleteObject(cut);
+  }
+  SetWindowRgn(c.window, region, TRUE);  // the system owns the region from here
+}
+
+void Form1::AnnotateForScreenReaders() {
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return;  // no names added, nothing else changes
+  }
+  annotations_ = services;
+  for (const Control& c : controls_) {
+    const std::string name = AccessibleNameOf(*c.row);
+    // What the system derives: a box, frame or label by its caption without
+    // the '&'; a combo box by the label directly before it.
+    bool derived = name == CaptionShownOf(*c.row);
+    if (c.row->kind == ControlKind::ComboBox) {
+      derived = false;
+      for (const ControlSpec& namer : Controls()) {
+        if (namer.names == c.row->name) derived = namer.kind == ControlKind::Label;
+      }
+    }
+    const std::string shortcut = KeyboardShortcutOf(*c.row);
+    bool done = false;
+    if (!derived) {
+      done |=
+          SUCCEEDED(services->SetHwndPropStr(c.window, static_cast<DWORD>(OBJID_CLIENT),
+                                             CHILDID_SELF, PROPID_ACC_NAME, Wide(name).c_str()));
+    }
+    if (!shortcut.empty()) {
+      done |= SUCCEEDED(services->SetHwndPropStr(c.window, static_cast<DWORD>(OBJID_CLIENT),
+                                                 CHILDID_SELF, PROPID_ACC_KEYBOARDSHORTCUT,
+                                                 Wide(shortcut).c_str()));
+    }
+    if (done) annotated_.push_back(c.window);
+  }
+}
+
+void Form1::ClearAnnotations() {
+  IAccPropServices* services = annotations_;
+  if (services == nullptr) return;
+  const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_KEYBOARDSHORTCUT};
+  for (HWND window : annotated_) {
+    services->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props,
+                             static_cast<int>(std::size(props)));
+  }
+  annotated_.clear();
+  services->Release();
+  annotations_ = nullptr;
+}
+
 RECT Form1::PlaceOf(const ControlSpec& row, int dpi) {
   // Each number of the design on its own, a frame's from the window and
   // what it holds from the frame.
   const auto px = [dpi](int twips) { return TwipsToPixelsAt(twips, dpi); };
   int left = px(row.place.left);
   int top = px(row.place.top);
-  for (const ControlSpec& frame : Controls()) {
-    if (!row.container.empty() && frame.name == row.container) {
-      left += px(frame.place.left);
-      top += px(frame.place.top);
-    }
+  if (const ControlSpec* frame = ContainerOf(row)) {
+    left += px(frame->place.left);
+    top += px(frame->place.top);
   }
   return {left, top, left + px(row.place.width), top + px(row.place.height)};
 }
 
 HFONT Form1::FontOf(const ControlSpec& row) const {
-  return row.kind == ControlKind::Frame || row.kind == ControlKind::Label ? captionFont_
-                                                                          : controlFont_;
+  return row.HoldsChoice() ? controlFont_ : captionFont_;
 }
 
 void Form1::MakeFonts(int dpi) {
@@ -308,7 +414,9 @@ void Form1::Layout(int dpi) {
     SetWindowPos(c.window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.row->combo != nullptr) FitComboBox(c.window, *c.row);
+    if (!c.row->HoldsChoice()) ClipAroundControls(c);
   }
+  PlaceDisabledTooltips(TTM_NEWTOOLRECTW);
   SetWindowPos(line1_, nullptr, 0, 0, TwipsToPixelsAt(window_texts::kLine1Length, dpi), 1,
                SWP_NOZORDER | SWP_NOACTIVATE);
   SizeWindow();
@@ -387,7 +495,7 @@ int Form1::Run() {
 MacroSettings Form1::Choices() const {
   MacroSettings choices;
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     if (c.row->combo != nullptr) {
       choices.*c.row->member = ComboValue(c.window);
     } else {
@@ -399,13 +507,13 @@ MacroSettings Form1::Choices() const {
 
 void Form1::SetChoices(const MacroSettings& choices) {
   for (const Control& c : controls_) {
-    if (c.row->member == nullptr) continue;
+    if (!c.row->HoldsChoice()) continue;
     const std::int16_t value = choices.*c.row->member;
     if (c.row->combo != nullptr) {
       if (value >= 0 && static_cast<std::size_t>(value) < c.row->combo->size()) {
         SendMessageW(c.window, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
       } else {
-        ShowStartText(c.window, *c.row->combo);
+        ShowStartText(c.window, *c.row);
       }
     } else {
       SendMessageW(c.window, BM_SETCHECK, IsChecked(value) ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -446,6 +554,9 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       commands_.FormUnload();
+      return 0;
+    case WM_DESTROY:
+      ClearAnnotations();
       return 0;
     case kAddTooltipsMessage:
       AddTooltips();

@@ -18,6 +18,8 @@
 #include "output_files/commands.h"
 #include "settings_window/control_table.h"
 
+struct IAccPropServices;
+
 class Form1 {
  public:
   /// Makes the window, hidden, with every control at its initial value.
@@ -62,6 +64,17 @@ class Form1 {
   void CreateControls();
   /// Each control's tooltip, the text part of a combo box's too.
   void AddTooltips();
+  /// A disabled control gets no mouse messages: its tooltip is a place of
+  /// the window, at the control's rectangle.
+  void PlaceDisabledTooltips(UINT message);
+  /// The region of a frame or label leaves out what it shares with the
+  /// controls, which lie below it in z-order: it never paints over them.
+  void ClipAroundControls(const Control& c) const;
+  /// The names a screen reader cannot derive from the order of the
+  /// controls, and the frames' access keys, through the system's dynamic
+  /// annotation where it has one; cleared again when the window goes.
+  void AnnotateForScreenReaders();
+  void ClearAnnotations();
   /// Where `row` goes in the client area at `dpi` pixels per inch.
   static RECT PlaceOf(const ControlSpec& row, int dpi);
   HFONT FontOf(const ControlSpec& row) const;
@@ -81,6 +94,9 @@ class Form1 {
   HFONT controlFont_ = nullptr;
   HFONT captionFont_ = nullptr;
   HWND lastFocus_ = nullptr;
+  bool comStarted_ = false;
+  IAccPropServices* annotations_ = nullptr;  // where the system has them
+  std::vector<HWND> annotated_;
   int dpi_ = 96;
   std::vector<Control> controls_;
 };

@@ -17,13 +17,10 @@ const char* BoxState(std::int16_t value) {
   }
 }
 
-/// The caption that names a control to the user: its own, or, for a combo
-/// box, that of the label or box beside it.
+/// The name of a control as the user knows it, without a closing ':', and
+/// the control's own name.
 std::string CaptionOf(const ControlSpec& control) {
-  std::string caption(control.caption);
-  for (const ControlSpec& other : Controls()) {
-    if (other.names == control.name) caption = other.caption;
-  }
+  std::string caption = AccessibleNameOf(control);
   if (caption.ends_with(':')) caption.pop_back();
   return "\"" + caption + "\" (" + std::string(control.name) + ")";
 }

@@ -53,9 +53,6 @@ inline constexpr FontChoice kFontChoices[] = {
     {"Nimbus Sans", 7.5, kCaptionPoints},
 };
 
-/// What a screen reader says for a view button, before the view's number.
-inline constexpr std::string_view kViewButtonName = "View ";
-
 /// Pixels between a check box's square and its caption.
 inline constexpr int kCheckBoxCaptionGap = 4;
 

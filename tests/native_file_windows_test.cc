@@ -255,16 +255,17 @@ TEST(WindowsNewFile, ANameTakenAtTheLastMomentIsNotReplaced) {
 
 struct ReplaceCase {
   const char* name;
-  bool tookPermissions;   // of the file at the name when the macro was written
+  bool expected;          // the file at the name when the macro was written is the one meant
   bool swappedMeanwhile;  // another file put at the name before the replace
-  const char* reason;     // of the failure; empty: replaced
-  const char* atName;     // the bytes at the name afterwards
+  native_file::ReplaceResult result;
+  const char* atName;  // the bytes at the name afterwards
 };
 
 const ReplaceCase kReplaceCases[] = {
-    {"the_file_meant", true, false, "", "macro"},
-    {"another_file_swapped_in", true, true, "it was replaced after it was chosen", "important"},
-    {"a_file_where_none_was", false, false, "it was replaced after it was chosen", "target"},
+    {"the_file_meant", true, false, native_file::ReplaceResult::Replaced, "macro"},
+    {"another_file_swapped_in", true, true, native_file::ReplaceResult::NotTheFileMeant,
+     "important"},
+    {"a_file_where_none_was", false, false, native_file::ReplaceResult::NotTheFileMeant, "target"},
 };
 
 // The system's replace takes out what is at the name: only the file meant
@@ -283,7 +284,9 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
       ASSERT_TRUE(file.created()) << c.name << ": " << native_file::LastErrorText();
       ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << c.name;
       ASSERT_TRUE(file.Sync()) << c.name;
-      if (c.tookPermissions) file.TakePermissionsOf(model);
+      file.TakePermissionsOf(model);
+      const native_file::FileIdentity expected =
+          c.expected ? model.facts().identity : native_file::FileIdentity{};
       if (c.swappedMeanwhile) {
         // The two names swapped, as another user of the folder may.
         const std::wstring target = Utf8Path(folder.File("target.bas")).wstring();
@@ -293,11 +296,8 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
         ASSERT_TRUE(MoveFileExW(important.c_str(), target.c_str(), 0)) << c.name;
         ASSERT_TRUE(MoveFileExW(between.c_str(), important.c_str(), 0)) << c.name;
       }
-      const bool replaced = file.Replace("target.bas");
-      EXPECT_EQ(replaced, c.reason[0] == '\0') << c.name;
-      if (!replaced) {
-        EXPECT_EQ(native_file::LastErrorText(), c.reason) << c.name;
-      }
+      EXPECT_EQ(file.Replace("target.bas", expected), c.result) << c.name;
+      EXPECT_EQ(file.keptAs(), "") << c.name;
     }
     // Once the files held are let go, the file taken out is gone with them.
     EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), c.atName) << c.name;

@@ -37,13 +37,14 @@ MacroSettings Canonical(const MacroSettings& s) {
     c.chkView1 = 1, c.chkView2 = 0, c.chkView3 = 0, c.chkView4 = 0;
     c.chkView5 = 1, c.chkView6 = 0, c.chkView7 = 0, c.chkView8 = 0;
   }
-  for (const combo_lists::Entry& combo : combo_lists::kAll) {
-    const std::int16_t index = s.*combo.member;
-    const auto length = static_cast<std::int16_t>(combo.list.size());
+  for (const ControlSpec& row : Controls()) {
+    if (row.combo == nullptr) continue;
+    const std::int16_t index = s.*row.member;
+    const auto length = static_cast<std::int16_t>(row.combo->size());
     if (index == -1) {
-      c.*combo.member = static_cast<std::int16_t>(combo.list.shownAtStart);
+      c.*row.member = static_cast<std::int16_t>(row.combo->shownAtStart);
     } else if (index < 0 || index >= length) {
-      c.*combo.member = length;
+      c.*row.member = length;
     }
   }
   if (c.chkKeyptDiv != 1 || c.cboKeyPt >= static_cast<int>(combo_lists::kKeyPt.size())) {

@@ -312,10 +312,12 @@ class Run:
     Its output (stdout and stderr together) is read all the time by a thread
     of its own, so that the program never waits for a full pipe."""
 
-    def __init__(self, server, folder, user=None, env=None, file_size_limit=None, args=()):
-        """`file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program."""
+    def __init__(self, server, folder, user=None, env=None, file_size_limit=None, args=(),
+                 wrapper=()):
+        """`file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program;
+        `wrapper` is a command that the program is started under (strace)."""
         self.server = server
-        command = [folder.program, *args]
+        command = [*wrapper, folder.program, *args]
         if user is not None:
             command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
 

@@ -1,7 +1,8 @@
 """The real program in a real X server, where what it is given is not what it
-seems: Qt's own option names as the names of macros, a name that is not UTF-8,
-its folder moved while the window is open, and a user's Qt configuration that
-the Save dialog must leave alone.
+seems: toolkit plugins and a qt.conf planted in its folder, Qt's own option
+names as the names of macros, a name that is not UTF-8, its folder or its
+program file moved while the window is open, and a user's Qt configuration
+that the Save dialog must leave alone.
 
 Each case checks the message (read through the accessibility tree), the exit
 status, and every file afterwards: its bytes, owner and mode, and that no
@@ -9,8 +10,10 @@ temporary twin is left.
 """
 
 import os
+import re
 import shutil
 import stat
+import subprocess
 import tempfile
 
 import pytest
@@ -62,6 +65,113 @@ def assert_shown(box, text):
     assert box.caption == "Tarnwick"
     assert box.text == text
     assert box.buttons == ["OK"]
+
+
+# ---- Nothing in the program's folder is code or configuration -------------------
+
+# Every folder a toolkit plugin is looked for in; the planted plugin is the
+# platform theme "tarnwickmark", which leaves a mark when it is loaded.
+PLUGIN_FOLDERS = ["platforms", "platformthemes", "imageformats", "iconengines", "accessible",
+                  "platforminputcontexts", "styles", "xcbglintegrations", "generic"]
+TEMPORARY = re.compile(r"^(\.tarnwick-[0-9a-f]{8}\.tmp|#\d+)$")
+
+
+def plant_plugin(plugins):
+    for name in PLUGIN_FOLDERS:
+        os.makedirs(os.path.join(plugins, name), exist_ok=True)
+        shutil.copy(os.environ["TARNWICK_MARK_PLUGIN"],
+                    os.path.join(plugins, name, "libtarnwickmark.so"))
+
+
+def toolkit_plugins():
+    return subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def plant_qt_conf(folder, elsewhere):
+    """A qt.conf in `folder` whose plugins are in `elsewhere`: the planted one,
+    and the toolkit's own platform plugins, so that the window still opens."""
+    plugins = os.path.join(elsewhere, "plugins")
+    os.makedirs(os.path.join(plugins, "platformthemes"))
+    shutil.copy(os.environ["TARNWICK_MARK_PLUGIN"],
+                os.path.join(plugins, "platformthemes", "libtarnwickmark.so"))
+    for name in ["platforms", "xcbglintegrations"]:
+        os.symlink(os.path.join(toolkit_plugins(), name), os.path.join(plugins, name))
+    for name in ["qt.conf", "qt6.conf"]:
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("[Paths]\nPrefix=%s\nPlugins=%s\n" % (elsewhere, plugins))
+
+
+# strace -xx writes every string as \xNN escapes, so that any byte of a name
+# comes through.
+HEX = r"(?:\\x[0-9a-f]{2})*"
+CALL = re.compile(r"^(?:\d+ +)?(\w+)\((.*)$")
+PATH_AFTER_FOLDER = re.compile(r'(AT_FDCWD(?:<%s>)?|\d+<(%s)>), "(%s)"' % (HEX, HEX, HEX))
+QUOTED = re.compile(r'"(%s)"' % HEX)
+OPEN_FILE = re.compile(r"\d+<(%s)>" % HEX)
+
+
+def unescaped(text):
+    return os.fsdecode(bytes.fromhex(text.replace("\\x", "")))
+
+
+def paths_looked_at(log):
+    """Every path that the calls in an `strace -f -y -xx` log name: in their
+    arguments, relative to the folder a descriptor holds, and the files of
+    the descriptors they use. The program runs in "/"."""
+    found = set()
+    for line in log.splitlines():
+        call = CALL.match(line)
+        if call is None:
+            continue
+        args = call.group(2)
+        for descriptor, folder, name in PATH_AFTER_FOLDER.findall(args):
+            base = folder if descriptor[0].isdigit() else "/"
+            found.add(os.path.normpath(os.path.join(unescaped(base) if folder else base,
+                                                    unescaped(name))))
+        quoted = [unescaped(q) for q in QUOTED.findall(args)]
+        if quoted and not args.startswith(("AT_FDCWD", "-")) and not OPEN_FILE.match(args):
+            found.add(os.path.normpath(os.path.join("/", quoted[0])))
+        found.update(os.path.normpath(q) for q in quoted if q.startswith("/"))
+        found.update(os.path.normpath(unescaped(f).removesuffix(" (deleted)"))
+                     for f in OPEN_FILE.findall(args))
+    return found
+
+
+@pytest.mark.parametrize("planted", ["plugin folders", "qt.conf"])
+def test_a_whole_run_touches_nothing_in_its_folder_but_its_own_files(server, session, folder,
+                                                                     cleanup, tmp_path, planted):
+    if planted == "plugin folders":
+        plant_plugin(folder.path)
+    else:
+        plant_qt_conf(folder.path, str(tmp_path / "toolkit"))
+    mark = tmp_path / "mark"
+    log = tmp_path / "strace.log"
+    # The leak checker of a sanitizer build cannot work in a traced process
+    # (whole_run_leaks runs the program without strace).
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    env = {**session.env(), "QT_QPA_PLATFORMTHEME": "tarnwickmark",
+           "TARNWICK_PLUGIN_MARK": str(mark), "ASAN_OPTIONS": asan}
+    run = harness.Run(server, folder, env=env,
+                      wrapper=["strace", "-f", "-qq", "-y", "-xx", "-s", "4096", "-o", str(log),
+                               "-e", "trace=%file,getdents64,fstat"])
+    cleanup(run.kill)
+    run.wait_for_window()
+    run.key("ctrl+w")
+    box = session.wait_for_message()
+    run.answer_message()
+    assert_shown(box, "Macro has been written to " + folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert folder.read("MySettings.bas") == harness.golden("initial.bas")
+    assert not mark.exists(), "the planted plugin was loaded"
+    own = {folder.path, folder.program, folder.file("MySettings.dat"),
+           folder.file("MySettings.bas")}
+    inside = sorted(p for p in paths_looked_at(log.read_text(errors="replace"))
+                    if p.startswith(folder.path + "/") or p == folder.path)
+    assert inside, "the log names no file of the program: %s" % log
+    others = [p for p in inside
+              if p not in own and not TEMPORARY.match(os.path.basename(p))]
+    assert others == [], "the run looked at more than its own files"
 
 
 # ---- Qt's option names are the program's arguments -----------------------------
@@ -158,6 +268,24 @@ def test_a_moved_program_folder_is_said_so_and_nothing_is_delivered(server, sess
         assert_no_twin(moved)
     finally:
         shutil.rmtree(moved, ignore_errors=True)
+
+
+def test_a_moved_program_file_changes_nothing_about_where_the_macro_goes(server, session, folder,
+                                                                       start):
+    run = start(folder)
+    run.wait_for_window()
+    # As another user who may write the folder would: the program file into
+    # a folder of theirs beside it.
+    os.mkdir(folder.file("elsewhere"))
+    os.rename(folder.program, folder.file("elsewhere/tarnwick"))
+    run.key("ctrl+w")
+    box = session.wait_for_message()
+    run.answer_message()
+    assert_shown(box, "Macro has been written to " + folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert folder.read("MySettings.bas") == harness.golden("initial.bas")
+    assert sorted(os.listdir(folder.file("elsewhere"))) == ["tarnwick"]
+    assert_no_twin(folder.path)
 
 
 # ---- The user's Qt configuration ---------------------------------------------------------

@@ -78,8 +78,9 @@ TEST_P(SecondCopy, FailsAtStartAndTheFirstDeliversItsOwnMacro) {
 INSTANTIATE_TEST_SUITE_P(FirstCopy, SecondCopy, ::testing::ValuesIn(kHeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the macro's twin beside the destination holds when the run is killed.
-enum class Twin { None, Part, Whole };
+// What the macro's twin beside the destination holds when the run is killed;
+// Replaced: the file that the macro replaced, under the twin's name.
+enum class Twin { None, Part, Whole, Replaced };
 
 // Where a run is killed, and what the destination's folder holds by then.
 struct KillCase {
@@ -153,11 +154,15 @@ TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
   // Besides the user's files, only an unfinished twin is left, under a name
   // of its own: the kill came while it was written, or before it replaced
   // the destination. Where the file system makes nameless files, it has a
-  // name only for that last step.
+  // name only for that last step, and not at all where nothing is replaced.
+  // Right after the macro traded names with an earlier file, that file is
+  // left under the twin's name, not the macro.
   const bool lastStep = std::string(kill.point) == "before-rename";
-  const Twin left = !NamelessFilesIn(folder.path()) ? kill.twin
-                    : lastStep                      ? Twin::Whole
-                                                    : Twin::None;
+  const bool traded = std::string(kill.point) == "after-rename" && kind != Destination::Missing;
+  const Twin left = traded                                     ? Twin::Replaced
+                    : !NamelessFilesIn(folder.path())          ? kill.twin
+                    : lastStep && kind != Destination::Missing ? Twin::Whole
+                                                               : Twin::None;
   std::vector<std::string> twins;
   for (const auto& [name, bytes] : FilesUnder(folder.path(), {"MySettings.dat"})) {
     if (name == fs::path(destination).filename()) continue;
@@ -171,6 +176,8 @@ TEST_P(KilledRun, LeavesTheDestinationWholeAndTheNextStartEmptiesTheWorkFile) {
     EXPECT_EQ(twins[0], macro.substr(0, twins[0].size()));
   } else if (left == Twin::Whole) {
     EXPECT_TRUE(SameBytes(macro, twins[0]));
+  } else if (left == Twin::Replaced) {
+    EXPECT_EQ(twins[0], kEarlierMacro);
   }
 
   ScriptedCopy next(folder.path(), "waiting");
@@ -195,23 +202,35 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledRun,
 
 namespace {
 
-// SIGTERM, SIGINT or SIGHUP while the twin has a temporary name: it is
-// removed as the program ends, and the destination keeps its earlier bytes.
-// The twin has a name just before it replaces a destination, and all along
-// where the file system makes no nameless files.
+// Any signal whose default ends the program, while the twin has a temporary
+// name: it is removed as the program ends, and the destination keeps its
+// earlier bytes. The twin has a name just before it replaces a destination,
+// and all along where the file system makes no nameless files. A file put
+// at the twin's name meanwhile is not the program's, and stays.
 struct SignalCase {
   const char* name;
   int signal;
   const char* point;
-  bool nameless;  // false: as on a file system without nameless files
+  bool nameless;              // false: as on a file system without nameless files
+  bool twinReplaced = false;  // another file is renamed onto the twin's name first
 };
 
 const SignalCase kSignalCases[] = {
     {"term_named_before_replacing", SIGTERM, "twin-named", true},
     {"int_named_before_replacing", SIGINT, "twin-named", true},
     {"hup_named_before_replacing", SIGHUP, "twin-named", true},
+    {"quit_named_before_replacing", SIGQUIT, "twin-named", true},
+    {"usr1_named_before_replacing", SIGUSR1, "twin-named", true},
+    {"alrm_named_before_replacing", SIGALRM, "twin-named", true},
+    {"segv_named_before_replacing", SIGSEGV, "twin-named", true},
+    {"a_real_time_signal_named_before_replacing", SIGRTMIN + 2, "twin-named", true},
+    {"the_last_real_time_signal_named_before_replacing", SIGRTMAX, "twin-named", true},
     {"term_while_written_without_nameless_files", SIGTERM, "twin-written", false},
     {"hup_before_the_rename_without_nameless_files", SIGHUP, "before-rename", false},
+    {"usr2_before_the_rename_without_nameless_files", SIGUSR2, "before-rename", false},
+    {"term_after_another_file_took_the_twins_name", SIGTERM, "twin-named", true, true},
+    {"term_after_another_file_took_the_twins_name_without_nameless_files", SIGTERM, "before-rename",
+     false, true},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
@@ -228,19 +247,78 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
   if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
   if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
   WriteFileBytes(Bas(), kEarlierMacro);
+  std::string twin;
   {
     ScriptedCopy run(folder.path(), c.point);
     ASSERT_TRUE(run.StopsAt(c.point));
     // The twin is there under its name now.
-    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}).size(), 1u);
+    const auto twins = FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"});
+    ASSERT_EQ(twins.size(), 1u);
+    twin = twins.begin()->first;
+    if (c.twinReplaced) {
+      WriteFileBytes(folder.File("other.txt"), "another file\r\n");
+      ASSERT_EQ(rename(folder.File("other.txt").c_str(), folder.File(twin).c_str()), 0);
+    }
     run.Kill(c.signal);
   }
   EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);
-  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
-            (std::map<std::string, std::string>{{"MySettings.bas", kEarlierMacro}}));
+  std::map<std::string, std::string> left{{"MySettings.bas", kEarlierMacro}};
+  if (c.twinReplaced) left[twin] = "another file\r\n";
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Two runs with the same process id at the same time still give their twins
+// names apart, which no one could have told beforehand.
+TEST(TwinNames, DifferBetweenRunsOfTheSameProcessIdAndTime) {
+  const std::string earlier = "an earlier macro\r\n";
+  TempFolder first;
+  TempFolder second;
+  WriteFileBytes(first.File("MySettings.bas"), earlier);
+  WriteFileBytes(second.File("MySettings.bas"), earlier);
+  setenv("TARNWICK_SAME_PID_AND_TIME", "1", 1);
+  ScriptedCopy one(first.path(), "before-rename");
+  ScriptedCopy two(second.path(), "before-rename");
+  unsetenv("TARNWICK_SAME_PID_AND_TIME");
+  ASSERT_TRUE(one.StopsAt("before-rename"));
+  ASSERT_TRUE(two.StopsAt("before-rename"));
+  const auto twinsOne = FilesUnder(first.path(), {"MySettings.dat", "MySettings.bas"});
+  const auto twinsTwo = FilesUnder(second.path(), {"MySettings.dat", "MySettings.bas"});
+  ASSERT_EQ(twinsOne.size(), 1u);
+  ASSERT_EQ(twinsTwo.size(), 1u);
+  EXPECT_NE(twinsOne.begin()->first, twinsTwo.begin()->first);
+  EXPECT_EQ(twinsOne.begin()->first.size(), std::string(".tarnwick-12345678.tmp").size());
+  one.Continue();
+  two.Continue();
+  EXPECT_EQ(one.Finish().status, 0);
+  EXPECT_EQ(two.Finish().status, 0);
+}
+
+// A file already at the name the twin is to get is someone else's: the twin
+// takes another name and the file stays as it was.
+TEST(TwinNames, AFileAlreadyAtTheTwinsNameIsLeftAlone) {
+  TempFolder folder;
+  WriteFileBytes(folder.File("MySettings.bas"), "an earlier macro\r\n");
+  const std::string planted = folder.File(".tarnwick-0badc0de.tmp");
+  WriteFileBytes(planted, "planted\r\n");
+  setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  setenv("TARNWICK_FIRST_RANDOM", "0badc0de", 1);
+  ScriptedCopy run(folder.path(), "-");
+  unsetenv("TARNWICK_FIRST_RANDOM");
+  unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       folder.File("MySettings.bas")});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(folder.File("MySettings.bas"))));
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}),
+            (std::map<std::string, std::string>{{".tarnwick-0badc0de.tmp", "planted\r\n"}}));
+}
 
 }  // namespace

@@ -34,16 +34,23 @@
 //
 // Set in the environment, these make the system lack what a file system may
 // lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
-// (no RENAME_NOREPLACE).
+// (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
+// process id 4242 and the same time, to the second and below;
+// TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
+// gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
+// list, as a file system without them does.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,6 +220,55 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
   const int result = next(fromFolder, from, toFolder, to, flags);
   Point(temporary ? "twin-named" : "after-rename");
   return result;
+}
+
+// Two runs that cannot be told apart by their process id or the time.
+pid_t getpid() {
+  static auto* next = Next<pid_t()>("getpid");
+  return std::getenv("TARNWICK_SAME_PID_AND_TIME") != nullptr ? 4242 : next();
+}
+
+time_t time(time_t* at) {
+  static auto* next = Next<time_t(time_t*)>("time");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at);
+  if (at != nullptr) *at = 1700000000;
+  return 1700000000;
+}
+
+int clock_gettime(clockid_t clock, struct timespec* at) {
+  static auto* next = Next<int(clockid_t, struct timespec*)>("clock_gettime");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(clock, at);
+  *at = {1700000000, 0};
+  return 0;
+}
+
+int gettimeofday(struct timeval* at, void* zone) {
+  static auto* next = Next<int(struct timeval*, void*)>("gettimeofday");
+  if (std::getenv("TARNWICK_SAME_PID_AND_TIME") == nullptr) return next(at, zone);
+  *at = {1700000000, 0};
+  return 0;
+}
+
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+  static auto* next = Next<int(int, const char*, const void*, std::size_t, int)>("fsetxattr");
+  if (std::getenv("TARNWICK_NO_ACCESS_LISTS") != nullptr &&
+      std::string_view(name).rfind("system.posix_acl_", 0) == 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(fd, name, value, size, flags);
+}
+
+// A name that someone could have guessed, once.
+ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
+  static auto* next = Next<ssize_t(void*, std::size_t, unsigned)>("getrandom");
+  static bool given = false;
+  const char* first = std::getenv("TARNWICK_FIRST_RANDOM");
+  if (first == nullptr || given || size != sizeof(std::uint32_t)) return next(bytes, size, flags);
+  given = true;
+  const auto value = static_cast<std::uint32_t>(std::strtoul(first, nullptr, 16));
+  std::memcpy(bytes, &value, sizeof value);
+  return static_cast<ssize_t>(sizeof value);
 }
 
 int openat(int folder, const char* path, int flags, ...) {

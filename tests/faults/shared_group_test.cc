@@ -7,11 +7,14 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -114,25 +117,30 @@ struct GroupCase {
   std::function<void(const Members&, const std::string& shared)> bob;
   const char* message;  // the last one, "%s" for the folder
   int status;
-  bool delivered;  // the destination holds ann's macro, hers, mode 0664
+  bool delivered;         // the destination holds ann's macro, hers, mode 0664
+  bool bobsTwin = false;  // bob's file is left at the twin's name, as he put it
 };
 
 void PrintTo(const GroupCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+/// Bob tries to open the twin, which must be hers alone.
+void OpenTheTwin(const Members& m, const std::string& shared) {
+  const std::vector<std::string> twins = Twins(shared);
+  ASSERT_EQ(twins.size(), 1u);
+  EXPECT_EQ(FactsOf(twins[0]).mode, 0600u);
+  EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+  EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
+}
+
 const GroupCase kGroupCases[] = {
     // The twin is hers alone from the start: bob cannot open it, not even
     // for reading, while the macro goes into it.
-    {"twin_is_nobody_elses_while_written", 03775, false, nullptr, "twin-written",
-     [](const Members& m, const std::string& shared) {
-       const std::vector<std::string> twins = Twins(shared);
-       ASSERT_EQ(twins.size(), 1u);
-       EXPECT_EQ(FactsOf(twins[0]).mode, 0600u);
-       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
-       EXPECT_EQ(As(m.bob, [&] { return open(twins[0].c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
-     },
+    {"twin_is_nobody_elses_while_written", 03775, false, nullptr, "twin-written", OpenTheTwin,
      "Information Macro has been written to %s/MySettings.bas", 0, true},
+    {"twin_is_nobody_elses_while_written_for_save_as", 03775, false, "chosen.bas", "twin-written",
+     OpenTheTwin, "Information Macro has been written to %s/chosen.bas", 0, true},
     // The macro comes from her run's memory: bob's bytes in the work file
     // after it was compared go nowhere.
     {"work_file_rewritten_once_compared", 02775, true, nullptr, "compared",
@@ -178,7 +186,7 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
      "written",
-     1, false},
+     1, false, true},
     // In a sticky folder he may not.
     {"own_file_renamed_onto_the_twin_in_a_sticky_folder", 03775, true, nullptr, "twin-named",
      [](const Members& m, const std::string& shared) {
@@ -214,6 +222,28 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
      false},
+    // His file put at the twin's name, then the chosen file moved away: the
+    // run fails, and what it clears away on its end is its own alone.
+    {"twin_name_taken_then_the_chosen_file_moved", 02775, false, "chosen.bas", "twin-written",
+     [](const Members& m, const std::string& shared) {
+       const std::vector<std::string> twins = Twins(shared);
+       ASSERT_EQ(twins.size(), 1u);
+       EXPECT_EQ(As(m.bob,
+                    [&] {
+                      const std::string own = shared + "/bob.bas";
+                      const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+                      if (fd < 0 || write(fd, "bob's\r\n", 7) != 7) return 1;
+                      close(fd);
+                      return rename(own.c_str(), twins[0].c_str()) == 0 &&
+                                     rename((shared + "/chosen.bas").c_str(),
+                                            (shared + "/chosen.old").c_str()) == 0
+                                 ? 0
+                                 : 1;
+                    }),
+                 0);
+     },
+     "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
+     false, true},
 };
 
 std::string Filled(const char* pattern, const std::string& shared) {
@@ -239,11 +269,11 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
   ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
   const std::string destination =
       shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
-  if (c.destination != nullptr) {
-    WriteFileBytes(destination, "asked about\r\n");
-    ASSERT_EQ(chown(destination.c_str(), members->ann.uid, members->ann.gid), 0);
-    ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
-  }
+  // Her earlier macro, or the file she is asked about.
+  const std::string earlier = c.destination != nullptr ? "asked about\r\n" : "an earlier macro\r\n";
+  WriteFileBytes(destination, earlier);
+  ASSERT_EQ(chown(destination.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
 
   const mode_t umaskBefore = umask(002);  // the group's usual one, which her run inherits
   ScriptedCopy run(shared, c.stop, c.destination != nullptr ? destination : "", members->ann,
@@ -257,7 +287,17 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
   EXPECT_EQ(outcome.status, c.status);
   ASSERT_FALSE(outcome.messages.empty());
   EXPECT_EQ(outcome.messages.back(), Filled(c.message, shared));
-  EXPECT_TRUE(Twins(shared).empty()) << "a twin was left";
+  const std::vector<std::string> twins = Twins(shared);
+  if (c.bobsTwin) {
+    ASSERT_EQ(twins.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(twins[0]), "bob's\r\n");
+    EXPECT_EQ(FactsOf(twins[0]).owner, members->bob.uid);
+    if (c.destination == nullptr) {
+      EXPECT_EQ(ReadFileBytes(destination), earlier);
+    }
+  } else {
+    EXPECT_TRUE(twins.empty()) << "a twin was left";
+  }
   if (c.delivered) {
     EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(destination)));
     EXPECT_EQ(FactsOf(destination).owner, members->ann.uid);
@@ -272,6 +312,203 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bob trades the names of the file she replaces and another of hers,
+// "important.bas" (renameat2 with RENAME_EXCHANGE, as a loop of his would),
+// at each step of the replace: no file but the one at the destination when
+// it was last looked at loses its bytes, and the run says what happened.
+struct TradeCase {
+  const char* name;
+  const char* destination;  // Save As onto it; null: Write Macro
+  const char* stop;
+  const char* reason;  // after the destination's path; "%t" for the twin's
+  /// Every file of the folder afterwards but the work file; "<macro>" for
+  /// her macro's bytes, "<twin>" for the twin's name.
+  std::map<std::string, std::string> files;
+};
+
+void PrintTo(const TradeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr const char* kReplacedSinceChosen = "it was replaced after it was chosen";
+constexpr const char* kKeptAsTwin =
+    "it was replaced after it was chosen; the file found there is kept as \"%t\"";
+
+const TradeCase kTradeCases[] = {
+    // Traded just before the macro takes the name: the exchange finds the
+    // wrong file coming out and trades back.
+    {"save_as_traded_as_the_twin_is_named",
+     "target.bas",
+     "twin-named",
+     kReplacedSinceChosen,
+     {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    {"save_as_traded_before_the_exchange",
+     "target.bas",
+     "before-rename",
+     kReplacedSinceChosen,
+     {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    {"write_macro_traded_before_the_exchange",
+     nullptr,
+     "before-rename",
+     kReplacedSinceChosen,
+     {{"MySettings.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
+    // Traded right after: the macro went where his trade put it, and what
+    // came back under the twin's name is kept there.
+    {"save_as_traded_after_the_exchange",
+     "target.bas",
+     "after-rename",
+     kKeptAsTwin,
+     {{"target.bas", "earlier\r\n"}, {"important.bas", "<macro>"}, {"<twin>", "important\r\n"}}},
+    {"write_macro_traded_after_the_exchange",
+     nullptr,
+     "after-rename",
+     kKeptAsTwin,
+     {{"MySettings.bas", "earlier\r\n"},
+      {"important.bas", "<macro>"},
+      {"<twin>", "important\r\n"}}},
+};
+
+class TradedNames : public ::testing::TestWithParam<TradeCase> {};
+
+TEST_P(TradedNames, NoOtherFileLosesItsBytes) {
+  const TradeCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  if (!NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string destination =
+      shared + "/" + (c.destination != nullptr ? c.destination : "MySettings.bas");
+  const std::string important = shared + "/important.bas";
+  for (const auto& [path, bytes] :
+       {std::pair{destination, "earlier\r\n"}, std::pair{important, "important\r\n"}}) {
+    WriteFileBytes(path, bytes);
+    ASSERT_EQ(chown(path.c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  }
+
+  ScriptedCopy run(shared, c.stop, c.destination != nullptr ? destination : "", members->ann,
+                   program);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 return renameat2(AT_FDCWD, destination.c_str(), AT_FDCWD, important.c_str(),
+                                  RENAME_EXCHANGE) == 0
+                            ? 0
+                            : 1;
+               }),
+            0);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  const std::vector<std::string> twins = Twins(shared);
+  const std::string twin = twins.empty() ? "" : twins[0];
+  std::string reason = c.reason;
+  if (const std::size_t at = reason.find("%t"); at != std::string::npos) {
+    reason.replace(at, 2, twin);
+  }
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(),
+            "Critical Cannot write the macro to \"" + destination + "\": " + reason);
+  const std::string macro = ReadGolden("initial.bas");
+  std::map<std::string, std::string> found;
+  for (auto& [name, bytes] : FilesUnder(shared, {"MySettings.dat"})) {
+    found[name.rfind(".tarnwick-", 0) == 0 ? "<twin>" : name] = bytes == macro ? "<macro>" : bytes;
+  }
+  EXPECT_EQ(found, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TradedNames, ::testing::ValuesIn(kTradeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In a folder the group may write, a link is followed only when she or the
+// folder's owner made it: one of bob's leads nowhere, not even to a file of
+// hers that he could not write himself, and she is not asked about it.
+struct LinkCase {
+  const char* name;
+  const char* chosen;  // in the group's folder
+  const char* link;    // the link made there, to her private notes (or their folder)
+  bool linkToFolder;
+  const char* maker;  // "bob", "ann" or "root", the folder's owner
+  mode_t folderMode;  // 0755 with an access list that lets bob write it
+  bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"bobs_link_in_a_sticky_folder", "report.bas", "report.bas", false, "bob", 03775, false},
+    {"bobs_link_in_a_folder_that_is_not_sticky", "report.bas", "report.bas", false, "bob", 02775,
+     false},
+    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", "report.bas", "report.bas", false,
+     "bob", 0755, false},
+    {"bobs_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "bob", 03775, false},
+    {"her_own_link", "report.bas", "report.bas", false, "ann", 03775, true},
+    {"her_own_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "ann", 03775, true},
+    {"the_folder_owners_link", "report.bas", "report.bas", false, "root", 03775, true},
+};
+
+class LinksInTheGroupFolder : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinksInTheGroupFolder, AreFollowedOnlyWhenSheOrTheFoldersOwnerMadeThem) {
+  const LinkCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
+  // Her private notes, in a folder of hers alone.
+  const std::string home = folder.File("ann");
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  const std::string notes = home + "/notes.txt";
+  WriteFileBytes(notes, "her notes\r\n");
+  ASSERT_EQ(chown(notes.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(notes.c_str(), 0600), 0);
+  const std::string link = shared + "/" + c.link;
+  const std::string to = c.linkToFolder ? home : notes;
+  if (c.folderMode == 0755 &&
+      std::system(("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + shared + "'").c_str()) !=
+          0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  const auto makeLink = [&] { return symlink(to.c_str(), link.c_str()) == 0 ? 0 : 1; };
+  const std::string maker = c.maker;
+  EXPECT_EQ(
+      maker == "root" ? makeLink() : As(maker == "bob" ? members->bob : members->ann, makeLink), 0);
+
+  const std::string chosen = shared + "/" + c.chosen;
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  if (c.followed) {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.messages,
+              (std::vector<std::string>{"Question Replace existing file?",
+                                        "Information Macro has been written to " + chosen}));
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(notes)));
+  } else {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
+                                       "\": it is a link made by another user"});
+    EXPECT_EQ(ReadFileBytes(notes), "her notes\r\n");
+  }
+  EXPECT_EQ(FactsOf(notes).owner, members->ann.uid);
+  EXPECT_EQ(FactsOf(notes).mode, 0600u);
+  EXPECT_TRUE(Twins(shared).empty());
+  EXPECT_TRUE(Twins(home).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinksInTheGroupFolder, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file system without nameless files and without a rename that keeps
@@ -319,6 +556,45 @@ TEST_F(NoNoReplaceRename, ANameTakenAtTheLastMomentIsLeftAlone) {
   EXPECT_TRUE(Twins(folder.path()).empty());
 }
 
+// A file system without nameless files but with the rename that keeps from
+// replacing: the twin, named from the start, takes a new name only while
+// nothing is there.
+TEST(NamedTwin, ANameTakenAtTheLastMomentIsLeftAlone) {
+  TempFolder folder;
+  setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  const std::string chosen = folder.File("new.bas");
+  ScriptedCopy run(folder.path(), "before-rename", chosen);
+  unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  ASSERT_TRUE(run.StopsAt("before-rename"));
+  WriteFileBytes(chosen, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(chosen), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
+// Write Macro where there was no MySettings.bas at the last look: a file put
+// there at the last moment is not replaced.
+TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
+  TempFolder folder;
+  const std::string bas = folder.File("MySettings.bas");
+  ScriptedCopy run(folder.path(), "before-rename");
+  ASSERT_TRUE(run.StopsAt("before-rename"));
+  WriteFileBytes(bas, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + bas +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(bas), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
 // Save As over a file of a group she is not in: she cannot give her file
 // that group, and the group she can give it gets none of its rights.
 TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
@@ -345,9 +621,76 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
   EXPECT_TRUE(Twins(shared).empty());
 }
 
+/// The access list of `path` as getfacl shows it, by number, without the
+/// header and the effective rights.
+std::string AccessListOf(const std::string& path) {
+  std::string text;
+  if (std::FILE* out = popen(("getfacl -cnE '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+    pclose(out);
+  }
+  return text;
+}
+
+// Her file's access list keeps its named entries, but the owning group's
+// entry was meant for a group she cannot give her new file: it gives none.
+TEST(SharedGroupFolderReplace, AGroupSheIsNotInGetsNoneOfItsAccessEntry) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
+  const std::string chosen = shared + "/chosen.bas";
+  WriteFileBytes(chosen, "asked about\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
+  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+  if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  EXPECT_EQ(FactsOf(chosen).group, members->ann.gid);
+  EXPECT_EQ(AccessListOf(chosen),
+            "user::rw-\nuser:65534:rwx\ngroup::---\nmask::rw-\nother::r--\n\n");
+}
+
+// Where the new file takes no access list, the group's bits of her file
+// are its owning group's own entry (r), not the mask (rw) that its mode shows.
+TEST(SharedGroupFolderReplace, WithoutAccessListsTheGroupGetsItsOwnEntryNotTheMask) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
+  const std::string chosen = shared + "/chosen.bas";
+  WriteFileBytes(chosen, "asked about\r\n");
+  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+  if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  ASSERT_EQ(FactsOf(chosen).mode, 0664u);
+
+  setenv("TARNWICK_NO_ACCESS_LISTS", "1", 1);
+  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  unsetenv("TARNWICK_NO_ACCESS_LISTS");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(chosen)));
+  EXPECT_EQ(FactsOf(chosen).mode, 0644u);
+  EXPECT_EQ(getxattr(chosen.c_str(), "system.posix_acl_access", nullptr, 0), -1);
+}
+
 // Save As over another member's file in a folder that is not sticky: the
-// file becomes hers, with its mode and group but not his set-user-ID bit.
-TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
+// file becomes hers, with no more of his mode than her new files get there
+// (her umask 022), and not his set-user-ID bit.
+TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFilesGet) {
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
@@ -359,7 +702,9 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
   ASSERT_EQ(chmod(chosen.c_str(), 04775), 0);
 
+  const mode_t umaskBefore = umask(022);
   ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  umask(umaskBefore);
   const ScriptedCopy::Outcome outcome = run.Finish();
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.messages.back(), "Information Macro has been written to " + chosen);
@@ -367,8 +712,83 @@ TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithoutHisSetUserIdBit) {
   const Facts facts = FactsOf(chosen);
   EXPECT_EQ(facts.owner, members->ann.uid);
   EXPECT_EQ(facts.group, members->bob.gid);
-  EXPECT_EQ(facts.mode, 0775u);
+  EXPECT_EQ(facts.mode, 0644u);
   EXPECT_TRUE(Twins(shared).empty());
 }
+
+// Before her first run bob makes MySettings.bas his own file, open to
+// more than her files are: the macro she writes over it gets what her new
+// files get there, within his file's mode, and none of his access entries.
+struct PlantedCase {
+  const char* name;
+  mode_t planted;          // the mode of bob's file
+  const char* plantedAcl;  // setfacl entries added to it, or null
+  const char* defaultAcl;  // the folder's default access list, or null
+  mode_t umask;            // hers
+  mode_t expected;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const PlantedCase kPlantedCases[] = {
+    {"open_to_all", 0666, nullptr, nullptr, 022, 0644},
+    {"open_to_all_with_her_umask_002", 0666, nullptr, nullptr, 002, 0664},
+    {"closed_to_others", 0660, nullptr, nullptr, 002, 0660},
+    {"an_outsiders_access_entry", 0664, "u:nobody:rw", nullptr, 022, 0644},
+    // The folder's default list is limited by his file's mode as well.
+    {"the_folders_default_list_within_his_mode", 0660, nullptr,
+     "d:u::rw,d:g::rw,d:o::r,d:u:nobody:rw", 022, 0660},
+    {"his_mode_within_the_folders_default_list", 0666, nullptr,
+     "d:u::rw,d:g::r,d:o::-,d:u:nobody:r", 022, 0640},
+};
+
+class PlantedByAnother : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedByAnother, WidensNoPermissionOfHerMacro) {
+  const PlantedCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string bas = shared + "/MySettings.bas";
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 const int fd = open(bas.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                 if (fd < 0 || write(fd, "bob's\r\n", 7) != 7) return 1;
+                 close(fd);
+                 return chmod(bas.c_str(), c.planted) == 0 ? 0 : 1;
+               }),
+            0);
+  if (c.plantedAcl != nullptr &&
+      std::system(("setfacl -m " + std::string(c.plantedAcl) + " '" + bas + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  if (c.defaultAcl != nullptr &&
+      std::system(("setfacl -m " + std::string(c.defaultAcl) + " '" + shared + "'").c_str()) != 0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+
+  const mode_t umaskBefore = umask(c.umask);
+  ScriptedCopy run(shared, "-", "", members->ann, program);
+  umask(umaskBefore);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + bas});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas)));
+  const Facts facts = FactsOf(bas);
+  EXPECT_EQ(facts.owner, members->ann.uid);
+  EXPECT_EQ(facts.mode, c.expected);
+  // No named entry of his: an access list holds only what the mode shows.
+  EXPECT_EQ(getxattr(bas.c_str(), "system.posix_acl_access", nullptr, 0) < 0 ? 0 : 1,
+            c.defaultAcl != nullptr ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedByAnother, ::testing::ValuesIn(kPlantedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace {
 /// Each combo box at `pick(size of its list)`.
 template <typename Pick>
 void SetEveryCombo(MacroSettings& s, Pick pick) {
-  for (const combo_lists::Entry& combo : combo_lists::kAll) {
-    s.*combo.member = static_cast<std::int16_t>(pick(static_cast<int>(combo.list.size())));
+  for (const ControlSpec& row : Controls()) {
+    if (row.combo == nullptr) continue;
+    s.*row.member = static_cast<std::int16_t>(pick(static_cast<int>(row.combo->size())));
   }
 }
 

@@ -10,3 +10,7 @@
 /// written (texts still in their double quotes). Comments and empty lines
 /// are left out; a row without ten fields fails the test that reads it.
 const std::vector<std::vector<std::string>>& DesignRows();
+
+/// The rows of tests/window/accessible_names.txt beside it: name, accessible
+/// name and keyboard shortcut, as written; a row without three fields fails.
+const std::vector<std::vector<std::string>>& AccessibleNameRows();

@@ -15,11 +15,13 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <memory>
 #include <random>
 
 #include "macro_writer/read_macro.h"
+#include "tests/support/design_file.h"
 #include "tests/support/window_rig.h"
 
 class Form1Test : public QObject {
@@ -327,7 +329,7 @@ class Form1Test : public QObject {
     QTest::newRow("measure") << "cboMeas"
                              << "Measure";
     QTest::newRow("divisor") << "cboKeyPt"
-                             << "Snap Divisor:";
+                             << "Snap Divisor";
   }
 
   void everyControlHasAnAccessibleName() {
@@ -336,6 +338,41 @@ class Form1Test : public QObject {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(name.toLatin1()));
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), spoken);
+  }
+
+  void everyControlSpeaksTheNameWrittenBesideTheDesign() {
+    // The same names as the native window's, read from the same table.
+    for (const std::vector<std::string>& row : AccessibleNameRows()) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(row[0].c_str()));
+      QVERIFY2(accessible != nullptr, row[0].c_str());
+      const QString name = QString::fromStdString(row[1]).mid(1).chopped(1);
+      QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+  }
+
+  void eachBoxIsDrawnOverTheLabelBesideIt() {
+    // "Hilight Color" shares a pixel column with its box: the box, stacked
+    // above its label, draws its left border whole.
+    for (const ControlSpec& row : Controls()) {
+      if (row.kind != ControlKind::Label) continue;
+      QWidget* label = W(std::string(row.name).c_str());
+      QWidget* box = W(std::string(row.names).c_str());
+      QCOMPARE(label->parentWidget(), box->parentWidget());
+      const QObjectList& stack = label->parentWidget()->children();  // the last on top
+      QVERIFY2(stack.indexOf(box) > stack.indexOf(label), std::string(row.name).c_str());
+    }
+  }
+
+  void aDisabledBoxShowsItsTooltip() {
+    // The mouse resting on "Text Node", which takes no input.
+    QWidget* box = W("chkTxtNodelk");
+    QVERIFY(!box->isEnabled());
+    rig->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig->form.get()));
+    QTest::mouseMove(rig->form.get(), box->mapTo(rig->form.get(), box->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Nodes for programs"));
+    QToolTip::hideText();
   }
 
   void noControlIsSilent() {

@@ -25,6 +25,8 @@ from harness import assert_same_bytes, golden
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
+# Makes the window in its own process and reads its fonts (window_fonts.cc).
+FONTS_PROBE = os.environ.get("TARNWICK_WINDOW_FONTS")
 # The program built to take every fallback of Windows XP (app/CMakeLists.txt).
 AS_ON_XP = os.environ.get("TARNWICK_PROGRAM_AS_ON_XP")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -273,6 +275,153 @@ def test_tab_walks_the_keyboard_order_past_disabled_boxes(window):
     takes_focus = sorted(int(row[9]) for row in expected
                          if row[1] not in ("frame", "label") and row[5] == "enabled")
     assert other.get("tab") == [" ".join(str(100 + n) for n in takes_focus)]
+
+
+# ---- What a screen reader finds: the order of the child windows, oleacc ------
+
+def read_names():
+    """accessible_names.txt beside the design file: name -> (name spoken, shortcut)."""
+    return {row[0]: tuple(field.strip('"') if field != "-" else "" for field in row[1:])
+            for row in read_expected("accessible_names.txt")}
+
+
+def test_each_label_directly_before_its_box_and_each_frame_before_what_it_holds(window):
+    # Windows names a combo box by the text directly before it in z-order,
+    # and a screen reader finds a control's frame among the windows before it.
+    controls, other = window.read()
+    zorder = [int(n) for n in other["zorder"][0].split()]
+    expected = read_expected(window.density.expected_file)
+    by_name = {row[0]: row for row in expected}
+    names = read_names()
+    ids = {row[0]: 100 + int(row[9]) for row in expected}
+    assert sorted(zorder) == sorted(ids.values()), "z-order: %s" % zorder
+    place = {id_: zorder.index(id_) for id_ in zorder}
+    for row in expected:
+        at = place[ids[row[0]]]
+        if row[1] == "combo box":
+            before = controls[zorder[at - 1]]
+            assert before[0] in ("label", "check box"), "before %s: a %s" % (row[0], before[0])
+            caption = before[1].strip('"').replace("&", "").rstrip(":")
+            assert caption == names[row[0]][0], "before %s: %s" % (row[0], before[1])
+        if row[2] != "window":
+            assert place[ids[row[2]]] < at, "%s before its frame %s" % (row[0], row[2])
+    # Frames and labels stand between them; the focusable controls keep
+    # the keyboard order.
+    focusable = [id_ for id_ in zorder if controls[id_][0] not in ("frame", "label")]
+    assert focusable == sorted(focusable)
+
+
+def accessible(window):
+    """What oleacc said of each control: id -> (name, availability,
+    focusability, keyboard shortcut)."""
+    _, other = window.read()
+    found = {}
+    for line in window.output.splitlines():
+        fields = [field.strip() for field in line.split(" | ")]
+        if fields[0] == "acc":
+            assert fields[2] != "none", "no accessible object for control %s" % fields[1]
+            found[int(fields[1])] = (fields[2].strip('"'), fields[3], fields[4],
+                                     fields[5].strip('"'))
+    return found
+
+
+def test_what_wine_s_accessibility_interface_shows_is_the_table_s(window):
+    # Under Wine oleacc names a control by its own text: every check box,
+    # frame and label then by the name of the table; the disabled boxes are
+    # unavailable and not focusable. Where Wine takes the annotation of a
+    # name or of a keyboard shortcut, that is the table's too.
+    found = accessible(window)
+    names = read_names()
+    expected = read_expected(window.density.expected_file)
+    for row in expected:
+        name, availability, focusability, shortcut = found[100 + int(row[9])]
+        spoken, keys = names[row[0]]
+        if row[1] in ("check box", "frame", "label"):
+            assert name == spoken, "%s is named %r, not %r" % (row[0], name, spoken)
+        elif row[1] == "push button":
+            assert name in (spoken, row[3].strip('"')), "%s is named %r" % (row[0], name)
+        if row[5] == "disabled":
+            assert (availability, focusability) == ("unavailable", "not focusable"), row[0]
+        else:
+            assert availability == "available", row[0]
+        # A frame's own access key, which Wine reads from its caption.
+        own = "Alt+" + row[3].split("&")[1][0].upper() if "&" in row[3] else ""
+        assert shortcut in ("", keys, own), "%s has the shortcut %r, not %r" % (
+            row[0], shortcut, keys)
+
+
+@pytest.mark.parametrize("moved", ["", " at 120 dpi"])
+def test_a_disabled_box_shows_its_tooltip(window, moved):
+    # The mouse resting on each disabled control: its tooltip of the design,
+    # also after a move onto a monitor of another density.
+    expected = read_expected(window.density.expected_file)
+    hovered = {}
+    for line in window.output.splitlines():
+        fields = [field.strip() for field in line.split(" | ")]
+        if fields[0] == "hover" + moved:
+            hovered[int(fields[1])] = fields[2]
+    disabled = {100 + int(row[9]): row for row in expected if row[5] == "disabled"}
+    assert sorted(hovered) == sorted(disabled)
+    for id_, row in disabled.items():
+        assert hovered[id_] == row[4], "%s shows %s%s, designed %s" % (row[0], hovered[id_],
+                                                                      moved, row[4])
+
+
+def test_every_box_has_its_left_border_and_nothing_paints_over_a_control(window):
+    # At the density of the prefix, and after a move to 120 dpi: the left
+    # border of every combo box is drawn ("Hilight Color"'s label shares a
+    # pixel with it), and a frame or label that paints itself anew alone
+    # changes no pixel of any control.
+    controls, other = window.read()
+    combos = sorted(id_ for id_, fields in controls.items() if fields[0] == "combo box")
+    for density in ("", " at 120 dpi"):
+        borders = {}
+        for line in window.output.splitlines():
+            fields = [field.strip() for field in line.split(" | ")]
+            if fields[0] == "border" + density:
+                borders[int(fields[1])] = int(fields[2])
+        assert sorted(borders) == combos
+        assert borders == {id_: 0 for id_ in combos}, "pixels of face colour in the left border" \
+            "%s: %s" % (density, borders)
+        assert other["painted over" + density] == [""], "painted over%s" % density
+
+
+def test_moved_to_a_monitor_of_120_dpi_at_the_place_the_system_suggests(window):
+    # WM_DPICHANGED suggests (40, 30); the client area becomes 5628 x 5460
+    # twips at 120 dpi, round(twips / 12): 469 x 455.
+    _, other = window.read()
+    assert other["at 120 dpi"] == ["40 30", "469 455"]
+
+
+# Check boxes, buttons and combo boxes in 8 points, frames and labels in 7.8
+# points bold, -round(points * dpi / 72) pixels high: at 96 dpi 10.67 and
+# 10.4, at 120 dpi 13.33 and 13, at 144 dpi 16 and 15.6; the bitmap MS Sans
+# Serif where it has sizes (96 and 120 dpi), Microsoft Sans Serif elsewhere.
+FONTS = {
+    "96": {"control": ("MS Sans Serif", -11, 400), "caption": ("MS Sans Serif", -10, 700)},
+    "120": {"control": ("MS Sans Serif", -13, 400), "caption": ("MS Sans Serif", -13, 700)},
+    "144": {"control": ("Microsoft Sans Serif", -16, 400),
+            "caption": ("Microsoft Sans Serif", -16, 700)},
+}
+
+
+@pytest.mark.skipif(not FONTS_PROBE, reason="no font probe given")
+def test_each_control_s_font_at_each_density(wine):
+    # Made at the prefix's 96 dpi, then moved onto monitors of 120, 144 and
+    # 96 dpi.
+    fonts = subprocess.run(["wine", FONTS_PROBE], env=wine.env(), capture_output=True,
+                           timeout=120, stdin=subprocess.DEVNULL, check=True)
+    found = {}
+    for line in fonts.stdout.decode("utf-8", errors="replace").splitlines():
+        density, id_, face, height, weight = (field.strip() for field in line.split(" | "))
+        found[(density, int(id_))] = (face, int(height), int(weight))
+    expected = read_expected("expected_window.txt")
+    for density, want in [("start", FONTS["96"])] + sorted(FONTS.items()):
+        for row in expected:
+            kind = "caption" if row[1] in ("frame", "label") else "control"
+            got = found.get((density, 100 + int(row[9])))
+            assert got == want[kind], "%s at %s dpi: %s, designed %s" % (row[0], density, got,
+                                                                      want[kind])
 
 
 # ---- Keys a person presses in the native window, in its own message loop ------

@@ -3,8 +3,12 @@
 // show, read from outside as a screen reader or a test tool would: per
 // control, its id, kind, caption, tooltip, enabled, start state, list and
 // rectangle in the client area; then the client area, the rule along its
-// top and the ids in the order the Tab key visits them. The program is
-// then closed. Knows nothing of the program's own tables.
+// top, the ids in the order of the child windows (z-order, the first made
+// first), what the system's accessibility interface says of each control
+// (name, availability, focusability, keyboard shortcut), the tooltip shown
+// when the mouse rests on each disabled control, and the ids in the order
+// the Tab key visits them. The program is then closed. Knows nothing of
+// the program's own tables.
 //
 // window_probe --message CAPTION: waits for a message box of that caption
 // and writes its buttons, its default button and then its text, read from
@@ -14,7 +18,10 @@
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -73,6 +80,21 @@ BOOL CALLBACK FindTooltips(HWND window, LPARAM) {
   return TRUE;
 }
 
+/// The child of `parent` whose rectangle is `place`, in its client area;
+/// a frame only where no other control has it.
+HWND ControlAt(HWND parent, const RECT& place) {
+  HWND found = nullptr;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    const bool frame = (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (EqualRect(&r, &place) && (found == nullptr || !frame)) found = child;
+  }
+  return found;
+}
+
 /// Each tool's window and text, read from the tooltip controls in the
 /// program's own memory.
 std::map<HWND, std::wstring> Tooltips(HANDLE process) {
@@ -103,6 +125,8 @@ std::map<HWND, std::wstring> Tooltips(HANDLE process) {
       text.resize(text.find(L'\0'));
       // NOLINTNEXTLINE(performance-no-int-to-ptr): a tool of a window has its handle as id.
       HWND tool_window = reinterpret_cast<HWND>(tool.uId);
+      // A tool that is a place of the window stands for the control there.
+      if ((tool.uFlags & TTF_IDISHWND) == 0) tool_window = ControlAt(tool.hwnd, tool.rect);
       // The text part of a combo box stands for the box.
       if (ClassOf(GetParent(tool_window)) == L"ComboBox") tool_window = GetParent(tool_window);
       tips[tool_window] = text;
@@ -146,6 +170,185 @@ HWND FocusOf(DWORD thread) {
   HWND focus = info.hwndFocus;
   if (focus != nullptr && ClassOf(GetParent(focus)) == L"ComboBox") focus = GetParent(focus);
   return focus;
+}
+
+/// What the system's accessibility interface says of `window`: its name,
+/// whether it is available and focusable, and its keyboard shortcut.
+std::string Accessible(int id, HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return "acc | " + std::to_string(id) + " | none\n";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto text = [](HRESULT result, BSTR value) {
+    std::wstring read = SUCCEEDED(result) && value != nullptr ? value : L"";
+    SysFreeString(value);
+    return Quoted(read);
+  };
+  BSTR name = nullptr;
+  const HRESULT named = accessible->get_accName(self, &name);
+  const std::string spoken = text(named, name);
+  BSTR keys = nullptr;
+  const HRESULT keyed = accessible->get_accKeyboardShortcut(self, &keys);
+  const std::string shortcut = text(keyed, keys);
+  VARIANT state{};
+  accessible->get_accState(self, &state);
+  const LONG flags = state.vt == VT_I4 ? state.lVal : 0;
+  accessible->Release();
+  return "acc | " + std::to_string(id) + " | " + spoken + " | " +
+         ((flags & STATE_SYSTEM_UNAVAILABLE) != 0 ? "unavailable" : "available") + " | " +
+         ((flags & STATE_SYSTEM_FOCUSABLE) != 0 ? "focusable" : "not focusable") + " | " +
+         shortcut + "\n";
+}
+
+/// The text of the tooltip shown while the mouse rests on `control`, empty
+/// when none shows within three seconds.
+std::wstring TipShownOver(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  SetCursorPos(r.left + 1, r.top + 1);
+  Sleep(100);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  std::wstring shown;
+  for (int wait = 0; wait < 60 && shown.empty(); ++wait) {
+    Sleep(50);
+    for (HWND tooltip : gTooltips) {
+      if (IsWindowVisible(tooltip)) shown = TextOf(tooltip);
+    }
+  }
+  // Away from the window, where no tooltip shows.
+  SetCursorPos(0, 0);
+  for (int wait = 0; wait < 60; ++wait) {
+    bool visible = false;
+    for (HWND tooltip : gTooltips) visible |= IsWindowVisible(tooltip) != FALSE;
+    if (!visible) break;
+    Sleep(50);
+  }
+  return shown;
+}
+
+/// The client area of the main window as the screen shows it: 0xRRGGBB per
+/// pixel, row by row.
+struct Shot {
+  int width = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(LONG x, LONG y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Shot ShotOfClient() {
+  RECT client{};
+  GetClientRect(gMain, &client);
+  POINT origin{0, 0};
+  ClientToScreen(gMain, &origin);
+  Shot shot;
+  shot.width = static_cast<int>(client.right);
+  const int height = static_cast<int>(client.bottom);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, shot.width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* from = static_cast<const std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(shot.width) * height; ++i) {
+    shot.pixels.push_back(from[i] & 0xFFFFFFu);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+/// Per combo box, how many pixels of the column of its left border (its
+/// corners left out) show the window's face colour instead of the border.
+std::string LeftBorders(const char* label) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) |
+                                static_cast<std::uint32_t>(GetBValue(face));
+  const Shot shot = ShotOfClient();
+  std::string lines;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != L"ComboBox") continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, gMain, reinterpret_cast<POINT*>(&r), 2);
+    int gaps = 0;
+    for (LONG y = r.top + 2; y < r.bottom - 2; ++y) gaps += shot.At(r.left, y) == faceRgb ? 1 : 0;
+    lines += std::string(label) + " | " + std::to_string(GetDlgCtrlID(child)) + " | " +
+             std::to_string(gaps) + "\n";
+  }
+  return lines;
+}
+
+/// The ids of the controls some pixel of which changes when every frame and
+/// label alone paints itself anew.
+std::string PaintedOverByFramesAndLabels() {
+  const Shot before = ShotOfClient();
+  std::vector<HWND> controls;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring name = ClassOf(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool frame = name == L"Button" && (style & BS_TYPEMASK) == BS_GROUPBOX;
+    const bool label = name == L"Static" && (style & SS_TYPEMASK) != SS_BLACKRECT;
+    if (frame || label) {
+      RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    } else if (name != L"Static") {
+      controls.push_back(child);
+    }
+  }
+  Sleep(500);
+  const Shot after = ShotOfClient();
+  std::string ids;
+  for (HWND control : controls) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, gMain, reinterpret_cast<POINT*>(&r), 2);
+    bool changed = false;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      for (LONG x = r.left; x < r.right; ++x) {
+        changed |= before.At(x, y) != after.At(x, y);
+      }
+    }
+    if (changed) ids += (ids.empty() ? "" : " ") + std::to_string(GetDlgCtrlID(control));
+  }
+  return ids;
+}
+
+/// Sends the window WM_DPICHANGED for `dpi` with `suggested` as the place
+/// the system suggests, in the program's memory (and at the same address in
+/// ours, wherever the system carries the rectangle itself).
+void ChangeDpi(HANDLE process, int dpi, const RECT& suggested) {
+  constexpr UINT kDpiChanged = 0x02E0;
+  void* local = VirtualAlloc(nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* remote =
+      VirtualAllocEx(process, local, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) {
+    remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE,
+                            PAGE_READWRITE);
+  }
+  if (local != nullptr) *static_cast<RECT*>(local) = suggested;
+  WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+  SendMessageW(gMain, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+  Sleep(500);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  if (local != nullptr) VirtualFree(local, 0, MEM_RELEASE);
 }
 
 HWND gBox = nullptr;
@@ -206,6 +409,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--message") return ProbeMessage(argv[2]);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;
@@ -277,6 +481,37 @@ int wmain(int argc, wchar_t* argv[]) {
   std::printf("outer | %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
               outer.bottom - outer.top);
   std::printf("screen | %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+
+  std::string zorder;
+  for (HWND child = GetWindow(gMain, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (Kind(child) != "line")
+      zorder += (zorder.empty() ? "" : " ") + std::to_string(GetDlgCtrlID(child));
+  }
+  std::printf("zorder | %s\n", zorder.c_str());
+  for (const auto& [id, child] : byId) std::printf("%s", Accessible(id, child).c_str());
+  std::printf("%s", LeftBorders("border").c_str());
+  std::printf("painted over | %s\n", PaintedOverByFramesAndLabels().c_str());
+  for (const auto& [id, child] : byId) {
+    if (!IsWindowEnabled(child))
+      std::printf("hover | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
+  }
+  std::fflush(stdout);
+
+  // Moved onto a monitor of 120 dpi, to the place the system suggests.
+  ChangeDpi(started.hProcess, 120, RECT{40, 30, 540, 530});
+  GetClientRect(gMain, &client);
+  GetWindowRect(gMain, &outer);
+  std::printf("at 120 dpi | %ld %ld | %ld %ld\n", outer.left, outer.top, client.right,
+              client.bottom);
+  std::printf("%s", LeftBorders("border at 120 dpi").c_str());
+  std::printf("painted over at 120 dpi | %s\n", PaintedOverByFramesAndLabels().c_str());
+  for (const auto& [id, child] : byId) {
+    if (!IsWindowEnabled(child)) {
+      std::printf("hover at 120 dpi | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
+    }
+  }
+  std::fflush(stdout);
 
   // Tab from the control that has the focus, through the program's own
   // message loop, until the focus comes back.
