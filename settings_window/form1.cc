@@ -1,5 +1,6 @@
 #include "settings_window/form1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings_window/combo_choice.h"
 #include "settings_window/menu_commands.h"
 #include "settings_window/widgets.h"
 #include "settings_window/window_texts.h"
@@ -64,12 +66,20 @@ QFont CaptionFont() {
   return font;
 }
 
-std::int16_t ComboValue(const QComboBox* combo) {
-  // An item counts as selected only while the text part still shows it:
-  // typed text that names no item leaves nothing selected.
-  const int index = combo->currentIndex();
-  if (index < 0 || combo->currentText() != combo->itemText(index)) return -1;
-  return static_cast<std::int16_t>(index);
+std::int16_t ComboValue(const QComboBox* combo, const ComboList& list) {
+  const QByteArray text = combo->currentText().toUtf8();
+  return ComboChoice(list,
+                     {std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                      combo->currentIndex(), combo->lineEdit()->isModified()});
+}
+
+/// The item that the box holds shown as its own text, selected; typed text
+/// that names none stays as it is.
+void CommitComboBox(QComboBox* combo, const ComboList& list) {
+  const int value = ComboValue(combo, list);
+  if (value < 0) return;
+  combo->setCurrentIndex(value);
+  combo->setEditText(combo->itemText(value));  // also when the index was already selected
 }
 
 /// No item selected, and the text of the item shown at start.
@@ -90,6 +100,7 @@ Form1::Form1(Services services, QWidget* parent) : QMainWindow(parent), commands
   createControls();
   createMenus();
   setKeyboardOrder();
+  commitComboBoxesOnEditingFinished();
   qApp->installEventFilter(this);
 }
 
@@ -198,13 +209,36 @@ void Form1::createMenus() {
     QAction* action = file->addAction(ToQString(item.caption));
     action->setObjectName(ToQString(item.name));
     action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.ctrlKey)));
-    connect(action, &QAction::triggered, this,
-            [this, name = item.name] { RunMenuCommand(commands_, name, Choices()); });
+    connect(action, &QAction::triggered, this, [this, name = item.name] {
+      commitComboBoxes();
+      RunMenuCommand(commands_, name, Choices());
+    });
     commandActions_.push_back(action);
   }
   // The layout is fixed: the window keeps the size of its controls.
   setFixedSize(centralWidget()->width(),
                menuBar()->sizeHint().height() + centralWidget()->height());
+}
+
+void Form1::commitComboBoxesOnEditingFinished() {
+  // Enter, or the focus leaving the text part: never while the user types.
+  // In place of Qt's own search for the text, which would select the item
+  // that an untouched box shows.
+  for (const Control& c : controls_) {
+    auto* combo = qobject_cast<QComboBox*>(c.widget);
+    if (combo == nullptr) continue;
+    disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [combo, list = c.row->combo] {
+      // The focus that goes to the box's own dropped list has not left it.
+      if (!combo->view()->isVisible()) CommitComboBox(combo, *list);
+    });
+  }
+}
+
+void Form1::commitComboBoxes() {
+  for (const Control& c : controls_) {
+    if (auto* combo = qobject_cast<QComboBox*>(c.widget)) CommitComboBox(combo, *c.row->combo);
+  }
 }
 
 void Form1::setKeyboardOrder() {
@@ -238,7 +272,7 @@ MacroSettings Form1::Choices() const {
   for (const Control& c : controls_) {
     if (!c.row->HoldsChoice()) continue;
     if (const auto* combo = qobject_cast<const QComboBox*>(c.widget)) {
-      choices.*c.row->member = ComboValue(combo);
+      choices.*c.row->member = ComboValue(combo, *c.row->combo);
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(c.widget)) {
       choices.*c.row->member = button->isChecked() ? 1 : 0;
     }
@@ -276,6 +310,20 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // A combo box's dropped list is a window of its own, where the menu's
+  // shortcuts do not reach: a command key closes the list as Esc does,
+  // then runs its command.
+  if (event->type() == QEvent::KeyPress) {
+    if (QComboBox* dropped = droppedComboBox(qobject_cast<QWidget*>(watched))) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      for (QAction* action : commandActions_) {
+        if (action->shortcut() != pressed) continue;
+        dropped->hidePopup();
+        action->trigger();
+        return true;
+      }
+    }
+  }
   // A focused line edit claims Ctrl+X (and others) for itself; the menu's
   // shortcuts come first everywhere in this window.
   if (event->type() == QEvent::ShortcutOverride) {
@@ -292,4 +340,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+QComboBox* Form1::droppedComboBox(const QWidget* widget) const {
+  if (widget == nullptr) return nullptr;
+  for (const Control& c : controls_) {
+    auto* combo = qobject_cast<QComboBox*>(c.widget);
+    if (combo != nullptr && combo->view()->isVisible() &&
+        combo->view()->window() == widget->window()) {
+      return combo;
+    }
+  }
+  return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "settings_window/control_table.h"
 
 class QAction;
+class QComboBox;
 class QCompleter;
 class QStyle;
 
@@ -55,6 +56,12 @@ class Form1 : public QMainWindow {
   void createControls();
   void createMenus();
   void setKeyboardOrder();
+  /// Each combo box shows the item it holds once its editing is finished.
+  void commitComboBoxesOnEditingFinished();
+  /// Every combo box shows the item it holds, as before a command.
+  void commitComboBoxes();
+  /// The combo box whose dropped list holds `widget`, or null.
+  QComboBox* droppedComboBox(const QWidget* widget) const;
   QWidget* createControl(const ControlSpec& row, QWidget* container);
 
   MacroCommands commands_;

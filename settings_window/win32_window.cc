@@ -13,6 +13,7 @@
 
 #include "output_files/wide_text.h"
 #include "output_files/win32_api.h"
+#include "settings_window/combo_choice.h"
 #include "settings_window/menu_commands.h"
 #include "settings_window/window_texts.h"
 
@@ -74,18 +75,34 @@ T* PointerOf(LONG_PTR value) {
   return reinterpret_cast<T*>(value);  // NOLINT(performance-no-int-to-ptr)
 }
 
+/// The text part of a combo box, a window of its own.
+HWND TextPartOf(HWND combo) {
+  return GetWindow(combo, GW_CHILD);
+}
+
 /// No item selected, and the text of the item shown at start.
 void ShowStartText(HWND combo, const ControlSpec& row) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   SetWindowTextW(combo, Wide(StartTextOf(row)).c_str());
+  SendMessageW(TextPartOf(combo), EM_SETMODIFY, FALSE, 0);  // as if nothing was typed
 }
 
-std::int16_t ComboValue(HWND combo) {
-  // An item counts as selected only while the text part still shows it:
-  // typed text that names no item leaves nothing selected.
-  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  if (index == CB_ERR || TextOf(combo) != ItemText(combo, static_cast<WPARAM>(index))) return -1;
-  return static_cast<std::int16_t>(index);
+std::int16_t ComboValue(HWND combo, const ComboList& list) {
+  const std::string text = wide_text::ToUtf8(TextOf(combo));
+  const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  const bool typed = SendMessageW(TextPartOf(combo), EM_GETMODIFY, 0, 0) != 0;
+  return ComboChoice(list, {text, selected == CB_ERR ? -1 : static_cast<int>(selected), typed});
+}
+
+/// The item that the box holds shown as its own text, selected; typed text
+/// that names none stays as it is.
+void CommitComboBox(HWND combo, const ComboList& list) {
+  const std::int16_t value = ComboValue(combo, list);
+  if (value < 0) return;
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  const std::wstring item = ItemText(combo, static_cast<WPARAM>(value));
+  if (TextOf(combo) != item) SetWindowTextW(combo, item.c_str());
+  SendMessageW(TextPartOf(combo), EM_SETMODIFY, FALSE, 0);
 }
 
 void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
@@ -482,6 +499,7 @@ int Form1::Run() {
   PostMessageW(window_, kAddTooltipsMessage, 0, 0);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (window_ != nullptr && ComboBoxKey(message)) continue;
     // The menu's keys first, also in a combo box's text; then the dialog
     // keys: Tab, Shift+Tab, Space.
     if (window_ != nullptr && TranslateAcceleratorW(window_, keys_, &message)) continue;
@@ -497,7 +515,7 @@ MacroSettings Form1::Choices() const {
   for (const Control& c : controls_) {
     if (!c.row->HoldsChoice()) continue;
     if (c.row->combo != nullptr) {
-      choices.*c.row->member = ComboValue(c.window);
+      choices.*c.row->member = ComboValue(c.window, *c.row->combo);
     } else {
       choices.*c.row->member = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     }
@@ -518,6 +536,39 @@ void Form1::SetChoices(const MacroSettings& choices) {
     } else {
       SendMessageW(c.window, BM_SETCHECK, IsChecked(value) ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+  }
+}
+
+bool Form1::ComboBoxKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  const Control* box = nullptr;
+  for (const Control& c : controls_) {
+    if (c.row->combo != nullptr && (message.hwnd == c.window || IsChild(c.window, message.hwnd))) {
+      box = &c;
+    }
+  }
+  if (box == nullptr) return false;
+  const bool dropped = SendMessageW(box->window, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  if (message.wParam == VK_RETURN && !dropped) {
+    CommitComboBox(box->window, *box->row->combo);
+    return true;
+  }
+  // A menu key while the list is dropped: the list closes as Esc closes
+  // it, then the key goes on to the menu (which the list's hold on the
+  // mouse would keep from it).
+  if (dropped && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+      if (message.wParam == static_cast<WPARAM>(item.ctrlKey)) {
+        SendMessageW(box->window, CB_SHOWDROPDOWN, FALSE, 0);
+      }
+    }
+  }
+  return false;
+}
+
+void Form1::CommitComboBoxes() {
+  for (const Control& c : controls_) {
+    if (c.row->combo != nullptr) CommitComboBox(c.window, *c.row->combo);
   }
 }
 
@@ -548,9 +599,17 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = window_;
   switch (message) {
     case WM_COMMAND:
-      // From the menu or its keys; the controls' own notifications are not
-      // commands.
-      if (lParam == 0) Command(LOWORD(wParam));
+      // From the menu or its keys; of the controls' own notifications only
+      // a combo box's losing the focus counts: it then shows what it holds.
+      if (lParam == 0) {
+        Command(LOWORD(wParam));
+      } else if (HIWORD(wParam) == CBN_KILLFOCUS) {
+        for (const Control& c : controls_) {
+          if (c.row->combo != nullptr && c.window == PointerOf<HWND__>(lParam)) {
+            CommitComboBox(c.window, *c.row->combo);
+          }
+        }
+      }
       return 0;
     case WM_CLOSE:
       commands_.FormUnload();
@@ -590,6 +649,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void Form1::Command(int id) {
   const std::span<const window_texts::MenuCommand> menu = window_texts::kMenuCommands;
   if (id >= kMenuIdBase && id < kMenuIdBase + static_cast<int>(menu.size())) {
+    CommitComboBoxes();
     RunMenuCommand(commands_, menu[static_cast<std::size_t>(id - kMenuIdBase)].name, Choices());
     return;
   }

@@ -85,6 +85,12 @@ class Form1 {
   /// Places every control and sizes the window anew for `dpi`.
   void Layout(int dpi);
   void Command(int id);
+  /// What a key does in a combo box beyond the system's own: Enter shows
+  /// the item the box holds; a menu key first closes its dropped list.
+  /// True when the key was handled.
+  bool ComboBoxKey(const MSG& message);
+  /// Every combo box shows the item it holds, as before a command.
+  void CommitComboBoxes();
 
   MacroCommands commands_;
   HWND window_ = nullptr;

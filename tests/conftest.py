@@ -148,6 +148,12 @@ class Linux:
         """The path as the program names it."""
         return path
 
+    def box_texts(self, run, boxes):
+        """The text that each combo box of `boxes` shows, by its label, read
+        as a screen reader reads it."""
+        texts = self.session.combo_box_texts("Morvessa")
+        return {box.label: texts.get(box.label) for box in boxes}
+
     def save_as(self, run, path):
         """Ctrl+S, then the path typed into the Save dialog's name field."""
         run.key("ctrl+s")
@@ -174,6 +180,13 @@ class Wine:
     @staticmethod
     def shown(path):
         return wine_harness.windows_path(path)
+
+    @staticmethod
+    def box_texts(run, boxes):
+        """The text that each combo box of `boxes` shows, by its label, read
+        from its window."""
+        texts = run.combo_boxes([box.control_id for box in boxes])
+        return {box.label: texts.get(box.control_id) for box in boxes}
 
     def save_as(self, run, path):
         """Ctrl+S, then the path typed (or, beyond ASCII, pasted) into the
@@ -207,6 +220,7 @@ class Program:
         self.server = platform.server
         self.shown = platform.shown
         self.save_as = platform.save_as
+        self.box_texts = platform.box_texts
         self._cleanup = cleanup
 
     def new_folder(self, name="tarnwick-"):

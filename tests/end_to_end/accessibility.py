@@ -134,6 +134,33 @@ class Session:
             pass  # a window went while it was read
         return None
 
+    def combo_box_texts(self, caption):
+        """What each combo box of the window captioned `caption` shows in
+        its text part, by the box's name."""
+        texts = {}
+        for application in self._applications():
+            for window in self._children(application):
+                if self._name(window) == caption:
+                    for box in self._all(window, "combo box", depth=3):
+                        for part in self._children(box):
+                            if self._role(part) == "text":
+                                texts[self._name(box)] = self._busctl(
+                                    self.accessibility_bus, "call", *part, "org.a11y.atspi.Text",
+                                    "GetText", "ii", "0", "-1")["data"][0]
+        return texts
+
+    def _all(self, node, role, depth):
+        """Every node of `role` below `node`, `depth` levels down at most;
+        frames and panels are searched, controls not."""
+        found = []
+        for child in self._children(node):
+            child_role = self._role(child)
+            if child_role == role:
+                found.append(child)
+            elif depth > 1 and child_role in ("filler", "panel", "frame", "grouping"):
+                found += self._all(child, role, depth - 1)
+        return found
+
     def set_field_text(self, caption, field, text):
         """Replaces the text in the field named `field` of the window
         captioned `caption`, as an on-screen keyboard or a dictation tool

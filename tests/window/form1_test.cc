@@ -3,6 +3,7 @@
 #include "settings_window/form1.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,14 @@
 #include "macro_writer/read_macro.h"
 #include "tests/support/design_file.h"
 #include "tests/support/window_rig.h"
+
+/// `macro` with its line `line` (CR LF ended) replaced by `by`; the test
+/// fails when the macro has no such line.
+std::string ReplaceLine(std::string macro, const std::string& line, const std::string& by) {
+  const std::size_t at = macro.find("\r\n" + line + "\r\n");
+  if (at == std::string::npos) return "no line " + line;
+  return macro.replace(at + 2, line.size(), by);
+}
 
 class Form1Test : public QObject {
   Q_OBJECT
@@ -195,6 +204,119 @@ class Form1Test : public QObject {
     QCOMPARE(combo->count(), static_cast<int>(combo_lists::kHilight.size()));  // the list is fixed
     QCOMPARE(rig->form->Choices().cboHilight, std::int16_t{-1});
     QVERIFY(rig->messages.shown.empty());
+  }
+
+  // Typed into "Hilight Color", which shows "Blue" (1) at start, then ended
+  // by a key or a click elsewhere: the item held and the text shown.
+  void typedTextSelectsTheItemItNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("shown");
+    const QString ends[] = {QStringLiteral("Tab"), QStringLiteral("Enter"),
+                            QStringLiteral("click elsewhere")};
+    for (const QString& then : ends) {
+      const QByteArray end = then.toLatin1();
+      QTest::addRow("Red, %s", end.data()) << "Red" << then << 4 << "Red";
+      QTest::addRow("red, %s", end.data()) << "red" << then << 4 << "Red";
+      QTest::addRow("dK. gReY, %s", end.data()) << "dK. gReY" << then << 9 << "Dk. Grey";
+      QTest::addRow("Blue typed, %s", end.data()) << "Blue" << then << 1 << "Blue";
+      QTest::addRow("Re, %s", end.data()) << "Re" << then << -1 << "Re";
+      QTest::addRow("Red and a space, %s", end.data()) << "Red " << then << -1 << "Red ";
+    }
+    // While the user types, the text stays as typed, though it names an item.
+    QTest::addRow("red, still typing") << "red" << QString() << 4 << "red";
+    QTest::addRow("Re, still typing") << "Re" << QString() << -1 << "Re";
+  }
+
+  void typedTextSelectsTheItemItNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, then);
+    QFETCH(int, member);
+    QFETCH(QString, shown);
+    QComboBox* combo = Combo("cboHilight");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), typed);
+    if (then == QStringLiteral("Tab")) {
+      Press(Qt::Key_Tab);
+      QVERIFY(!combo->hasFocus());
+    } else if (then == QStringLiteral("Enter")) {
+      Press(Qt::Key_Return);
+    } else if (!then.isEmpty()) {
+      QTest::mouseClick(Combo("cboFenceMode")->lineEdit(), Qt::LeftButton);
+      QVERIFY(!combo->hasFocus());
+    }
+    QCOMPARE(rig->form->Choices().cboHilight, std::int16_t(member));
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->currentIndex() >= 0 && combo->currentText() == combo->itemText(member),
+             member >= 0 && !then.isEmpty());
+  }
+
+  void anUntouchedBoxHoldsNoItem() {
+    // Walked through and clicked, nothing typed or picked: as at start.
+    QComboBox* combo = Combo("cboSnap");
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    Press(Qt::Key_Tab);
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    Press(Qt::Key_Return);
+    QCOMPARE(rig->form->Choices().cboSnap, std::int16_t{-1});
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(combo->currentText(), QStringLiteral("Keypoint"));
+  }
+
+  // A command key pressed in the box itself, while it holds typed text:
+  // the box shows the item, and the macro has its line.
+  void aCommandInTheBoxShowsAndWritesTheItemTyped() {
+    QComboBox* combo = Combo("cboSnap");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("MIDPOINT"));
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(combo->currentText(), QStringLiteral("Midpoint"));
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    VERIFY_SAME_BYTES(
+        ReplaceLine(ReadGolden("initial.bas"),
+                    " MbeSetAppVariable \"MGDSHOOK\", \"tcb->defaultSnapMode\", 2&, 255&",
+                    " MbeSetAppVariable \"MGDSHOOK\", \"tcb->defaultSnapMode\", 3&, 255&"),
+        ReadFileBytes(Bas()));
+  }
+
+  // A menu key while the list is dropped closes it, as Esc does, and runs
+  // its command; what the box then shows is what it holds.
+  void commandKeysWorkWhileTheListIsDropped_data() {
+    QTest::addColumn<int>("key");
+    QTest::addRow("Ctrl+W") << int(Qt::Key_W);
+    QTest::addRow("Ctrl+S") << int(Qt::Key_S);
+    QTest::addRow("Ctrl+X") << int(Qt::Key_X);
+  }
+
+  void commandKeysWorkWhileTheListIsDropped() {
+    QFETCH(int, key);
+    QComboBox* combo = Combo("cboHilight");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("red"));
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), QStringLiteral("red"));  // dropping is no end of typing
+    QTest::keyClick(combo->view(), Qt::Key_Down);           // a highlight alone counts for nothing
+    rig->dialog.nextFileName = rig->folder.File("chosen.bas");
+    QTest::keyClick(combo->view(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QVERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), QStringLiteral("Red"));  // a command was given, Ctrl+X too
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    if (key == Qt::Key_X) {
+      QCOMPARE(rig->messages.shown.at(0).text, std::string("Macro has not been written!"));
+      QCOMPARE(std::filesystem::file_size(rig->folder.File("MySettings.dat")), std::uintmax_t{0});
+      return;
+    }
+    const std::string written = key == Qt::Key_W ? Bas() : rig->dialog.nextFileName;
+    QCOMPARE(rig->messages.shown.at(0).text, "Macro has been written to " + written);
+    VERIFY_SAME_BYTES(ReplaceLine(ReadGolden("initial.bas"),
+                                  " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&",
+                                  " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 4&"),
+                      ReadFileBytes(written));
   }
 
   void eachControlChangesOnlyItsOwnMember() {

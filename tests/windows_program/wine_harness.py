@@ -124,6 +124,17 @@ class Wine:
                 return None if data == "(value not set)" else data
         return None
 
+    def dialog_texts(self, caption):
+        """The texts shown inside the dialog of that caption (such as an
+        installer's page), read by TARNWICK_WINDOW_PROBE; it stays open."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--texts", caption],
+                           env=self.env(), stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+            out.seek(0)
+            lines = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        return [line[len("text="):] for line in lines.splitlines() if line.startswith("text=")]
+
     def stop(self):
         subprocess.run(["wineserver", "--kill"], env=self.environment, timeout=TIMEOUT)
         if self.own_folder:
@@ -197,6 +208,22 @@ class Run(harness.Run):
                 return parts[2]
             time.sleep(0.05)
         raise TimeoutError("the message box's text did not reach the clipboard")
+
+    def combo_boxes(self, control_ids):
+        """The text that each combo box of `control_ids` shows, by its id,
+        read from its window by the probe."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--combo-boxes",
+                            *map(str, control_ids)], env=self.wine.env(),
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=TIMEOUT, check=True)
+            out.seek(0)
+            lines = out.read().decode("utf-8", errors="replace").splitlines()
+        texts = {}
+        for line in lines:
+            control_id, _, text = line.split(" | ", 2)
+            texts[int(control_id)] = text[1:-1]  # in its quotes
+        return texts
 
     def answer(self, key="Return"):
         """Reads the "Tarnwick" message box, answers it with `key` and waits

@@ -1,0 +1,206 @@
+"""What a combo box shows is what the macro gets: one table of scenarios,
+run on every program given (tests/conftest.py), the Linux window in Xvfb and
+the Windows window under Wine, with the same expected macro and the same
+texts shown for both.
+
+Each row types into combo boxes and ends the typing (Tab, Enter, a click
+elsewhere, a command key in the box itself, the list dropped); then it
+checks what each box shows and the macro's bytes: the initial macro with the
+lines of the boxes' items, typed out here from the macro's listing. A row
+ended by a key or a click reads the boxes before Ctrl+W writes the macro;
+one ended by a command reads them while the command's message is shown.
+Ctrl+X writes nothing.
+"""
+
+import collections
+import os
+
+import pytest
+
+from harness import assert_same_bytes, first_difference, golden
+
+# A combo box: the label a screen reader names it by, its place in the
+# keyboard order (its window's id under Windows is 100 more) and a point of
+# its text part in twips.
+Box = collections.namedtuple("Box", "label order point")
+Box.control_id = property(lambda box: 100 + box.order)
+
+HILIGHT = Box("Hilight Color", 55, (4080 + 400, 4740 + 144))
+SNAP = Box("Snap Mode", 44, (1380 + 400, 5100 + 144))
+FENCE = Box("Fence Mode", 42, (1380 + 400, 4740 + 144))
+MEASURE = Box("Measure", 45, (4080 + 400, 5100 + 144))
+KEYPOINT = Box("Snap Divisor", 53, (3900 + 1020 + 100, 120 + 3060 + 144))
+
+# The lines of the initial macro that the items below change.
+HILIGHT_BLUE = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 1&'
+HILIGHT_RED = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 4&'
+SNAP_KEYPOINT = b' MbeSetAppVariable "MGDSHOOK", "tcb->defaultSnapMode", 2&, 255&'
+SNAP_MIDPOINT = b' MbeSetAppVariable "MGDSHOOK", "tcb->defaultSnapMode", 3&, 255&'
+RED = {HILIGHT_BLUE: HILIGHT_RED}
+START_TEXTS = {HILIGHT: "Blue", SNAP: "Keypoint", FENCE: "Inside", MEASURE: "Between Points"}
+
+
+def typed(box, text):
+    """Clicks into the box's text part and types `text` over what it holds."""
+    return ("type", box, text)
+
+
+def key(name):
+    return ("key", name)
+
+
+def click(box):
+    return ("click", box)
+
+
+Row = collections.namedtuple("Row", "name steps command shows lines")
+
+
+def row(name, steps, command, shows, lines=None):
+    """`command` ends the row (None: Ctrl+W after the boxes were read);
+    `shows`, each box's text; `lines`, the initial macro's lines replaced
+    (None for Ctrl+X: nothing written)."""
+    return Row(name, steps, command, shows, lines)
+
+
+def ended_by(end):
+    """Each kind of typed text in a box of its own, each box's typing ended
+    by `end` (a key, or a click into the box of the snap divisor)."""
+    steps = []
+    for box, text in ((HILIGHT, "Red"), (SNAP, "mIDPOINT"), (FENCE, "Void C"),
+                      (MEASURE, "Sideways")):
+        steps += [typed(box, text), end]
+    return steps
+
+
+ENDS = [("Tab", key("Tab")), ("Enter", key("Return")), ("a click elsewhere", click(KEYPOINT))]
+
+ROWS = [
+    # Typed text ended by a key or a click: exact text, another case, a
+    # prefix (of "Void Clip", and "Void" is an item too), naming no item.
+    *[row("typed, then %s" % name, ended_by(end), None,
+          {HILIGHT: "Red", SNAP: "Midpoint", FENCE: "Void C", MEASURE: "Sideways"},
+          {HILIGHT_BLUE: HILIGHT_RED, SNAP_KEYPOINT: SNAP_MIDPOINT})
+      for name, end in ENDS],
+    row("red, Tab", [typed(HILIGHT, "red"), key("Tab")], None, {HILIGHT: "Red"}, RED),
+    row("Re, Tab", [typed(HILIGHT, "Re"), key("Tab")], None, {HILIGHT: "Re"}, {}),
+    # A command key in the box itself, while it holds the typed text.
+    *[row("%s, %s in the box" % (text, command), [typed(HILIGHT, text)], command,
+          {HILIGHT: shows}, lines)
+      for command in ("ctrl+w", "ctrl+s")
+      for text, shows, lines in (("Red", "Red", RED), ("rED", "Red", RED), ("Re", "Re", {}),
+                                 ("Purple", "Purple", {}))],
+    # Untouched: walked through and clicked into, nothing typed or picked.
+    row("untouched", [click(HILIGHT), key("Tab"), click(SNAP), key("Return"), click(FENCE)],
+        "ctrl+w", {HILIGHT: "Blue", SNAP: "Keypoint", FENCE: "Inside"}, {}),
+    # The list dropped: closed again, or still dropped when the command key
+    # comes, which closes it as Esc does and then runs the command.
+    row("Red, F4, F4, Ctrl+W", [typed(HILIGHT, "Red"), key("F4"), key("F4")], "ctrl+w",
+        {HILIGHT: "Red"}, RED),
+    row("red, F4, Ctrl+W", [typed(HILIGHT, "red"), key("F4")], "ctrl+w", {HILIGHT: "Red"}, RED),
+    row("Purple, F4, Ctrl+S", [typed(HILIGHT, "Purple"), key("F4")], "ctrl+s", {HILIGHT: "Purple"},
+        {}),
+    row("Red, F4, Ctrl+X", [typed(HILIGHT, "Red"), key("F4")], "ctrl+x", {HILIGHT: "Red"}),
+]
+
+
+def initial_with(lines):
+    """The initial macro with each line of `lines` replaced by its value."""
+    macro = golden("initial.bas")
+    for line, by in lines.items():
+        assert macro.count(b"\r\n" + line + b"\r\n") == 1, line
+        macro = macro.replace(b"\r\n" + line + b"\r\n", b"\r\n" + by + b"\r\n")
+    return macro
+
+
+def do(run, step):
+    if step[0] == "type":
+        _, box, text = step
+        run.click_twips(*box.point)
+        run.key("End", "shift+Home")
+        run.type(text)
+    elif step[0] == "key":
+        run.key(step[1])
+    else:
+        run.click_twips(*step[1].point)
+
+
+def where(program, what):
+    """A failure's words: the window that failed, and that the other window
+    is held to the same row."""
+    window, other = ("Linux", "Windows") if program.kind == "linux" else ("Windows", "Linux")
+    return "%s window, %s (the %s window must give the same)" % (window, what, other)
+
+
+@pytest.mark.parametrize("row", ROWS, ids=[r.name for r in ROWS])
+def test_what_a_box_shows_is_what_the_macro_gets(program, row):
+    folder = program.new_folder()
+    run = program.start(folder)
+    run.wait_for_window()
+    for step in row.steps:
+        do(run, step)
+    expected_shows = {box.label: text for box, text in row.shows.items()}
+    target = folder.file("MySettings.bas")
+    if row.command is None:
+        assert program.box_texts(run, row.shows) == expected_shows, where(program, "before Ctrl+W")
+        run.key("ctrl+w")
+    elif row.command == "ctrl+s":
+        target = folder.file("chosen.bas")
+        program.save_as(run, target)
+    else:
+        run.key(row.command)
+    program.server.find_window("Tarnwick", run=run)
+    if row.command is not None:
+        assert program.box_texts(run, row.shows) == expected_shows, where(program, "at the message")
+    message = run.answer()
+    assert run.wait() == 0, run.output
+    if row.lines is None:
+        assert message == "Macro has not been written!"
+        assert folder.read("MySettings.dat") == b""
+        assert not os.path.exists(target)
+        return
+    assert message == program.written_to(target), where(program, "the message")
+    macro = folder.read(os.path.basename(target))
+    assert initial_with(row.lines) == macro, where(program, first_difference(
+        initial_with(row.lines), macro))
+
+
+def test_save_as_offers_the_name_chosen_last(program):
+    """After No to "Replace existing file?", the dialog offers that name
+    again: Enter and Yes replace it."""
+    folder = program.new_folder()
+    run = program.start(folder)
+    run.wait_for_window()
+    target = folder.file("old.bas")
+    with open(target, "wb") as f:
+        f.write(b"old")
+    program.save_as(run, target)
+    assert run.answer("n") == "Replace existing file?"
+    assert folder.read("old.bas") == b"old"
+    run.focus(run.window)
+    run.key("ctrl+s")
+    run.focus(program.server.find_window("Save As", run=run))
+    run.key("Return")
+    assert run.answer() == "Replace existing file?"  # Yes, the default
+    assert run.answer() == program.written_to(target)
+    assert run.wait() == 0, run.output
+    assert_same_bytes(golden("initial.bas"), folder.read("old.bas"))
+
+
+def test_save_as_keeps_the_extension_of_the_macro_started_from(program):
+    """Save As opens on the given macro's name, whose extension the dialog's
+    file type ("Macro Files (*.bas)") leaves as it is."""
+    folder = program.new_folder()
+    given = folder.file("earlier.txt")
+    with open(given, "wb") as f:
+        f.write(golden("clicked_and_picked.bas"))
+    run = program.start(folder, [program.shown(given)])
+    run.wait_for_window()
+    run.key("ctrl+s")
+    run.focus(program.server.find_window("Save As", run=run))
+    run.key("Return")
+    assert run.answer() == "Replace existing file?"
+    assert run.answer() == program.written_to(given)
+    assert run.wait() == 0, run.output
+    assert_same_bytes(golden("clicked_and_picked.bas"), folder.read("earlier.txt"))
+    assert not os.path.exists(folder.file("earlier.bas"))
