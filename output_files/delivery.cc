@@ -54,10 +54,12 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
       break;
   }
+  // A name found free is given in one step that never replaces: whatever is
+  // put there since, read-only or not, is one put there after the choice.
+  if (facts.kind == FileKind::Missing) return {};
   if (native_file::IsReadOnlyFile(folder, destination.name)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
-  if (facts.kind == FileKind::Missing) return {};
   return {false, facts.identity};
 }
 

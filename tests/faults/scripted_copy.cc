@@ -27,6 +27,8 @@
 //   twin-written         the twin holds the whole macro, not yet on the disk
 //   twin-named           the twin, until now without a name, got a temporary one
 //                        just before it replaces the destination
+//   free-at-last-look    the twin has its final permissions, and the last look at the
+//                        destination's name found nothing there
 //   before-rename        the twin is on the disk with its final permissions, about to
 //                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
@@ -41,6 +43,7 @@
 // list, as a file system without them does.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -64,6 +67,7 @@ std::string gStopAt;
 bool gWritingMacro = false;      // from the command's start to its message
 std::FILE* gWorkFile = nullptr;  // what the macro's first line went to
 int gMacroLines = 0;
+bool gTwinWritten = false;  // some of the macro went into its twin
 
 void Say(const std::string& line) {
   const std::string bytes = line + "\n";
@@ -165,6 +169,7 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
     return next(data, size, count, file);
   }
   const std::size_t written = next(data, size, count, file);
+  gTwinWritten = true;
   Point("twin-partly-written");
   return written;
 }
@@ -181,6 +186,22 @@ int fsync(int fd) {
   static auto* next = Next<int(int)>("fsync");
   Point("twin-written");
   return next(fd);
+}
+
+// Once the twin is written, the first look that finds no file at a name
+// other than a temporary one is the last look at the destination.
+int fstatat(int folder, const char* name, struct stat* facts, int flags) {
+  static auto* next = Next<int(int, const char*, struct stat*, int)>("fstatat");
+  static bool passed = false;
+  const int result = next(folder, name, facts, flags);
+  if (result != 0 && errno == ENOENT && gTwinWritten && !passed &&
+      std::string_view(name).rfind(".tarnwick-", 0) != 0) {
+    passed = true;
+    const int lookError = errno;
+    Point("free-at-last-look");
+    errno = lookError;
+  }
+  return result;
 }
 
 int rename(const char* from, const char* to) {
