@@ -54,12 +54,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
@@ -107,6 +107,8 @@ const char* IconName(MessageIcon icon) {
   return "?";
 }
 
+// The messages are the script's own: each is said as it is shown, and the
+// question is answered Yes.
 class Messages : public MessageBoxes {
  public:
   MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override {
@@ -116,39 +118,6 @@ class Messages : public MessageBoxes {
     if (buttons == MessageButtons::YesNo) Point("question");
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
-};
-
-class Dialog : public SaveDialog {
- public:
-  explicit Dialog(std::string destination) : destination_(std::move(destination)) {}
-  void SetFilter(const std::string&) override {}
-  void SetFilterIndex(int) override {}
-  void SetInitialPath(const std::string&) override {}
-  void ShowSave() override {}
-  std::string FileName() const override { return destination_; }
-
- private:
-  std::string destination_;
-};
-
-class Folder : public ProgramFolder {
- public:
-  explicit Folder(std::string path) : path_(std::move(path)) {}
-  std::string Path() const override { return path_; }
-
- private:
-  std::string path_;
-};
-
-class Ending : public ProgramEnd {
- public:
-  void End(int status) override {
-    if (!status_) status_ = status;
-  }
-  int status() const { return status_.value_or(0); }
-
- private:
-  std::optional<int> status_;
 };
 
 }  // namespace
@@ -320,10 +289,13 @@ int main(int argc, char* argv[]) {
   const std::string destination = argc == 4 ? argv[3] : "";
 
   Messages messages;
-  Dialog dialog(destination);
-  Folder folder(argv[1]);
-  Ending end;
+  FakeSaveDialog dialog;
+  dialog.nextFileName = destination;
+  FakeProgramFolder folder(argv[1]);
+  FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
+  // The first end counts, as for the program.
+  const auto status = [&end] { return end.statuses.empty() ? 0 : end.statuses.front(); };
 
   Point("start");
   if (commands.OpenWorkFile()) {
@@ -338,6 +310,6 @@ int main(int argc, char* argv[]) {
       commands.mnuSaveasClick(choices);
     }
   }
-  Say("end " + std::to_string(end.status()));
-  return end.status();
+  Say("end " + std::to_string(status()));
+  return status();
 }
