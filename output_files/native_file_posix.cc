@@ -139,6 +139,18 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
+bool Write(std::FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || Fail();
+}
+
+bool Flush(std::FILE* file) {
+  return std::fflush(file) == 0 || Fail();
+}
+
+bool Close(std::FILE* file) {
+  return std::fclose(file) == 0 || Fail();
+}
+
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   const int dir = static_cast<int>(folder.handle());
   struct stat st {};

@@ -50,6 +50,13 @@ bool FailCrt() {
   return false;
 }
 
+// After a failed C library call whose reason is its errno alone.
+bool FailErrno() {
+  FailWith(0);
+  gLastErrno = errno;
+  return false;
+}
+
 void ClearCrtErrors() {
   _doserrno = 0;
   errno = 0;
@@ -246,6 +253,18 @@ bool Truncate(std::FILE* file) {
 
 bool LinkMadeByAnother(const std::string&) {
   return false;  // who made a link is not asked here
+}
+
+bool Write(std::FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || FailErrno();
+}
+
+bool Flush(std::FILE* file) {
+  return std::fflush(file) == 0 || FailErrno();
+}
+
+bool Close(std::FILE* file) {
+  return std::fclose(file) == 0 || FailErrno();
 }
 
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
