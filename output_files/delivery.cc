@@ -109,7 +109,7 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       case native_file::ReplaceResult::NotTheFileMeant:
         if (file.keptAs().empty()) FailCopy(destination.path, texts::kNotTheChosenFile);
         FailCopy(destination.path, std::string(texts::kNotTheChosenFile) + "; " +
-                                       std::string(texts::kKeptAs) + " \"" + file.keptAs() + "\"");
+                                       std::string(texts::kKeptAs) + " " + Quoted(file.keptAs()));
       case native_file::ReplaceResult::NewFileGone:
         FailCopy(destination.path, texts::kReplacedAfterWritten);
       case native_file::ReplaceResult::Failed:
