@@ -1,11 +1,7 @@
 // The file services on Windows. Every path is taken as UTF-8 and handed to
 // the wide-character calls, so that a name in any script reaches the disk as
 // typed, whatever the ANSI code page.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 // After windows.h:
 #include <fcntl.h>
 #include <io.h>
@@ -16,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "output_files/native_file.h"
 #include "output_files/native_file_common.h"
@@ -65,7 +63,10 @@ void ClearCrtErrors() {
 /// `utf8` as UTF-16 for the wide calls; false (and the reason kept) when it
 /// is no valid UTF-8.
 bool ToWide(const std::string& utf8, std::wstring& wide) {
-  return wide_text::FromUtf8(utf8, wide) || Fail();
+  std::optional<std::wstring> converted = wide_text::ToWide(utf8);
+  if (!converted) return Fail();
+  wide = std::move(*converted);
+  return true;
 }
 
 HANDLE HandleOf(std::FILE* file) {
@@ -332,8 +333,9 @@ bool Resolve(const std::string& path, std::string& resolved) {
 }
 
 std::string Absolute(const std::string& path) {
-  std::wstring widePath;
-  if (!wide_text::FromUtf8(path, widePath)) return path;
+  const std::optional<std::wstring> converted = wide_text::ToWide(path);
+  if (!converted) return path;
+  const std::wstring& widePath = *converted;
   // "C:\x" and "\\server\share\x" are full already; "x", "\x" and "C:x" are not.
   if (widePath.size() >= 3 && widePath[1] == L':' &&
       (widePath[2] == L'\\' || widePath[2] == L'/')) {
