@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmarks in build-bench (Release), runs
+# Installs what is missing, builds the benchmarks in build-bench (preset bench), runs
 # them all and prints the ratios against their limits:
 #   1 and 4  macro_bench       the macro's writing and delivery; cost by size
 #   2        startup_bench     the window's start in one process, warm and cold
@@ -11,9 +11,9 @@ need_packages "${BUILD_PACKAGES[@]}" python3 xvfb xdotool x11-utils libx11-6 tim
 
 BUILD="$ROOT/build-bench"
 LOGS="$BUILD/bench-logs"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WINDOW=ON \
-  -DTARNWICK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target macro_bench startup_bench bare_window tarnwick
+cd "$ROOT"
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 mkdir -p "$LOGS"
 
 # The part of a tool's output from the line matching $2 on.

@@ -7,6 +7,10 @@
 # Wine came or went), or for another ARCH or VERSION. Runs that start
 # together wait for each other here; whoever waited finds the prefix made.
 #
+# With TARNWICK_WINE_TEMPLATES set to a folder, the prefix is a copy of a
+# prefix of the same ARCH and VERSION kept there, made as above once: a copy
+# takes seconds, wineboot half a minute of both cores.
+#
 # The prefix is made from nothing of the caller's environment but the search
 # path for Linux programs and the home folder: a DLL search path (WINEPATH)
 # or any other setting of a test would be read by wineboot too, and with
@@ -45,6 +49,15 @@ if [ -f "$prefix/.tarnwick-made" ] && [ "$(cat "$prefix/.tarnwick-made")" = "$id
   exit 0
 fi
 rm -rf "$prefix"
+templates=${TARNWICK_WINE_TEMPLATES:-}
+if [ -n "$templates" ]; then
+  template=$templates/$arch-${version:-default}
+  TARNWICK_WINE_TEMPLATES= "${BASH_SOURCE[0]}" "$template" "$arch" "$version"
+  rm -rf "$prefix.partial"
+  cp -a "$template" "$prefix.partial"
+  mv "$prefix.partial" "$prefix"
+  exit 0
+fi
 set_version() {
   [ -z "$version" ] || { wine_clean wine winecfg -v "$version" && wine_clean wineserver --wait; }
 }

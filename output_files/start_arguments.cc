@@ -66,7 +66,8 @@ std::optional<std::string> InformationAsked(const std::vector<std::string>& argu
   // "--" only ends the options: "--help --" asks for the help as "--help" does.
   const bool alone = arguments.size() == 1 || (arguments.size() == 2 && arguments[1] == "--");
   if (!alone) return std::nullopt;
-  if (arguments[0] == "--help") return std::string(texts::kHelp);
+  if (arguments[0] == "--help")
+    return std::string(texts::kUsage) + "\n" + std::string(texts::kHelp);
   if (arguments[0] == "--version")
     return std::string(texts::kVersionName) + TARNWICK_VERSION + "\n";
   return std::nullopt;

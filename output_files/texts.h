@@ -59,11 +59,13 @@ inline constexpr std::string_view kTakenSinceChosen = "a file was put there afte
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";
 
 // The program's arguments: `tarnwick [MACRO]`, --help and --version.
+/// The first line of --help, and the last of every refusal of the arguments.
+inline constexpr std::string_view kUsage = "Usage: tarnwick [--help | --version | MACRO]";
+/// What --help says after kUsage.
 #ifdef _WIN32
 // In a message box, whose font is proportional: no columns of spaces, and
 // the box wraps the lines itself.
 inline constexpr std::string_view kHelp =
-    "Usage: tarnwick [MACRO]\n"
     "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro "
     "that applies them (File, Write Macro: MySettings.bas beside the program).\n"
     "\n"
@@ -73,7 +75,6 @@ inline constexpr std::string_view kHelp =
     "--version: show the version and end.\n";
 #else
 inline constexpr std::string_view kHelp =
-    "Usage: tarnwick [MACRO]\n"
     "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
     "macro that applies them (File, Write Macro: MySettings.bas beside the program).\n"
     "\n"
@@ -82,7 +83,6 @@ inline constexpr std::string_view kHelp =
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
 #endif
-inline constexpr std::string_view kUsage = "Usage: tarnwick [--help | --version | MACRO]";
 inline constexpr std::string_view kVersionName = "Tarnwick ";
 inline constexpr std::string_view kUnknownOption = "Unknown option";
 inline constexpr std::string_view kOneMacroOnly =

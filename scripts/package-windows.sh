@@ -51,6 +51,10 @@ cp "$build/app/tarnwick.exe" "$folder/tarnwick.exe"  # stripped by the linker
 sed "s/@VERSION@/$version/g" "$ROOT/packaging/windows/README.txt" >"$folder/README.txt"
 # Windows' own tools read text files with CR LF line ends.
 find "$folder" -name '*.txt' -exec sed -i 's/\r$//; s/$/\r/' {} +
+# The licence holds names beyond ASCII: with the byte order mark of UTF-8,
+# every Notepad from XP on reads it as UTF-8, not as the ANSI code page.
+printf '\357\273\277' | cat - "$folder/LICENSE.txt" >"$stage/LICENSE.txt"
+mv "$stage/LICENSE.txt" "$folder/LICENSE.txt"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 315532800)

@@ -190,7 +190,7 @@ TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
 #ifdef _WIN32
   // Shown in a message box: no alignment by spaces.
   const std::string help =
-      "Usage: tarnwick [MACRO]\n"
+      "Usage: tarnwick [--help | --version | MACRO]\n"
       "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro that "
       "applies them (File, Write Macro: MySettings.bas beside the program).\n"
       "\n"
@@ -200,7 +200,7 @@ TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
       "--version: show the version and end.\n";
 #else
   const std::string help =
-      "Usage: tarnwick [MACRO]\n"
+      "Usage: tarnwick [--help | --version | MACRO]\n"
       "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
       "macro that applies them (File, Write Macro: MySettings.bas beside the program).\n"
       "\n"
@@ -248,6 +248,24 @@ TEST_F(StartArguments, AnUnknownOptionIsRefused) {
   ExpectRefused(Start({"--frob"}), 2, std::string("Unknown option \"--frob\".") + kUsage);
   messages.shown.clear();
   ExpectRefused(Start({"-x"}), 2, std::string("Unknown option \"-x\".") + kUsage);
+}
+
+// What the user reads: the help's first line is the line that closes a
+// refusal of the arguments, on standard output as in a message box.
+TEST_F(StartArguments, HelpAndARefusalShowOneUsageLine) {
+  Start({"--help"});
+  const std::string help = messages.shown.empty() ? output.written : messages.shown[0].text;
+  messages.shown.clear();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--frob"}, std::vector<std::string>{"a.bas", "b.bas"}}) {
+    Start(arguments);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& refusal = messages.shown[0].text;
+    const std::string lastLine = refusal.substr(refusal.rfind('\n') + 1);
+    EXPECT_EQ(help.substr(0, help.find('\n')), lastLine) << arguments[0];
+    EXPECT_EQ(lastLine.rfind("Usage: tarnwick ", 0), 0u) << refusal;
+    messages.shown.clear();
+  }
 }
 
 // The manual's rows for the arguments, each list with the one outcome it

@@ -23,5 +23,8 @@ function(tarnwick_windows_resources target)
   configure_file(${TARNWICK_WINDOWS_DIR}/tarnwick.rc.in ${CMAKE_CURRENT_BINARY_DIR}/tarnwick.rc
                  @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tarnwick.rc)
+  # The resource compiler's inputs, which the build does not find by itself.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/tarnwick.rc PROPERTIES
+    OBJECT_DEPENDS "${TARNWICK_WINDOWS_DIR}/tarnwick.ico;${TARNWICK_MANIFEST}")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()

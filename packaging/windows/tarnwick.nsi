@@ -1,7 +1,9 @@
 ; The per-user installer of Tarnwick: no administrator rights. It installs
-; into %LOCALAPPDATA%\Programs\Tarnwick, a folder the user owns (on XP too),
-; because the program writes MySettings.dat and MySettings.bas beside
-; itself. /S installs silently. Defined by scripts/package-windows.sh:
+; into Programs\Tarnwick in the user's Local Application Data folder
+; ($LOCALAPPDATA: C:\Users\<user>\AppData\Local on Vista and later,
+; C:\Documents and Settings\<user>\Local Settings\Application Data on XP),
+; a folder the user owns, because the program writes MySettings.dat and
+; MySettings.bas beside itself. /S installs silently. Defined by scripts/package-windows.sh:
 ; VERSION, STAGE (the folder to install), LISTS (the folder of the
 ; uninstall lists), OUTFILE, ICON, SIZE_KB (what the folder takes).
 ; A 32-bit program, as Tarnwick is: it runs on every Windows since XP.
@@ -21,6 +23,9 @@ ManifestDPIAware true
 !define WINDOW_CLASS "TarnwickForm1"
 
 Name "Tarnwick ${VERSION}"
+; The line above the buttons of every page: the program's name, not the
+; packaging tool's.
+BrandingText "Tarnwick ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Tarnwick"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

@@ -192,15 +192,18 @@ def test_files_that_cannot_be_read_are_refused_before_the_window(prepare, name, 
         assert read(path) == oversized()
 
 
+# The first line of --help, and the last of a refusal of the arguments.
+USAGE = "Usage: tarnwick [--help | --version | MACRO]"
+
+
 def test_wrong_arguments_are_refused_before_the_window(refused):
-    usage = "\n\nUsage: tarnwick [--help | --version | MACRO]"
+    usage = "\n\n" + USAGE
     refused(["a.bas", "b.bas"], 2,
             "Tarnwick starts from one macro at most, but was given 2 arguments." + usage)
     refused(["--frob"], 2, 'Unknown option "--frob".' + usage)
 
 
-@pytest.mark.parametrize("argument, first_line", [("--help", "Usage: tarnwick [MACRO]"),
-                                                  ("--version", "Tarnwick 1.0")])
+@pytest.mark.parametrize("argument, first_line", [("--help", USAGE), ("--version", "Tarnwick 1.0")])
 def test_help_and_version_print_and_end_without_a_display(argument, first_line, new_folder):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.pop("QT_QPA_PLATFORM", None)

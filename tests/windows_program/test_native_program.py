@@ -14,6 +14,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import zipfile
 
@@ -62,8 +63,9 @@ class PortableExecutable:
             _, virtual_size, address, raw_size, raw = struct.unpack_from(
                 "<8sIIII", data, table + 40 * i)
             self.sections.append((address, max(virtual_size, raw_size), raw))
-        # Data directories start at 96 in PE32: export, import, ...
+        # Data directories start at 96 in PE32: export, import, resource, ...
         self.import_rva = struct.unpack_from("<I", data, self.optional + 96 + 8)[0]
+        self.resource_rva = struct.unpack_from("<I", data, self.optional + 96 + 16)[0]
 
     def offset(self, rva):
         for address, size, raw in self.sections:
@@ -96,6 +98,25 @@ class PortableExecutable:
                 at += 4
             entry += 20
 
+    def resources(self, kind):
+        """The resources of one kind (3 an icon, 14 a group of icons): {id: bytes}."""
+        root = self.offset(self.resource_rva)
+
+        def entries(directory):
+            named, numbered = struct.unpack_from("<HH", self.data, root + directory + 12)
+            for i in range(named + numbered):
+                yield struct.unpack_from("<II", self.data, root + directory + 16 + 8 * i)
+
+        found = {}
+        for name, kinds in entries(0):
+            if name != kind:
+                continue
+            for resource, languages in entries(kinds & 0x7FFFFFFF):
+                for _, leaf in entries(languages & 0x7FFFFFFF):
+                    rva, size = struct.unpack_from("<II", self.data, root + leaf)
+                    found[resource] = self.data[self.offset(rva):self.offset(rva) + size]
+        return found
+
 
 # ---- tarnwick.exe of the zip, read as Windows' loader reads it ----------------
 
@@ -123,6 +144,42 @@ def test_its_manifest(exe):
                  b"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
                  b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):  # 10 and 11
         assert text in exe.data, "the manifest lacks %s" % text.decode()
+
+
+def test_icons_drawn_for_16_and_32_pixels(exe):
+    (group,) = exe.resources(14).values()
+    images = exe.resources(3)
+    count = struct.unpack_from("<H", group, 4)[0]
+    by_size = {}
+    for i in range(count):
+        width, height, _, _, _, bits, _, image = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+        by_size[width or 256] = (height or 256, bits, images[image])
+    assert sorted(by_size) == [16, 24, 32, 48, 64, 256]
+    for size in (16, 32):
+        height, bits, image = by_size[size]
+        assert (height, bits) == (size, 32)
+        # A 32-bit bitmap (not PNG, which XP cannot show at these sizes),
+        # drawn pixel by pixel: a few colours, each pixel opaque or clear but
+        # for the rounded corners. A reduction of the large image blends
+        # neighbours into many more, half covered along every edge.
+        assert struct.unpack_from("<I", image)[0] == 40
+        pixels = [image[40 + 4 * i:44 + 4 * i] for i in range(size * size)]
+        colours = {pixel[:3] for pixel in pixels if pixel[3] == 255}
+        partial = [pixel for pixel in pixels if 0 < pixel[3] < 255]
+        assert len(colours) <= 8, "%d colours at %d pixels" % (len(colours), size)
+        assert len(partial) <= 12, "%d pixels half covered at %d" % (len(partial), size)
+
+
+def test_the_icon_holds_the_small_images_as_their_script_draws_them(tmp_path):
+    """app/windows/small_icons.py draws the 16 and 32 pixel images; run
+    again on the checked-in icon, it changes nothing."""
+    windows = os.path.join(HERE, "..", "..", "app", "windows")
+    icon = os.path.join(windows, "tarnwick.ico")
+    again = tmp_path / "again.ico"
+    subprocess.run([sys.executable, os.path.join(windows, "small_icons.py"), icon, str(again)],
+                   check=True, timeout=60)
+    with open(icon, "rb") as f:
+        assert again.read_bytes() == f.read(), "tarnwick.ico differs from small_icons.py's drawing"
 
 
 def test_imports_only_what_the_list_says_windows_xp_has(exe):

@@ -7,6 +7,7 @@ package's own and those of Windows' names and paths.
 """
 
 import os
+import re
 import zipfile
 
 import pytest
@@ -15,6 +16,8 @@ import wine_harness as wh
 from harness import assert_same_bytes, golden
 
 UNUSUAL = "é ß 漢"
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 
@@ -27,93 +30,24 @@ def zip_path():
 def test_the_package_is_the_program_and_two_texts(zip_path):
     with zipfile.ZipFile(zip_path) as archive:
         names = set(archive.namelist())
-        licence = archive.read("Tarnwick/LICENSE.txt").decode("utf-8")
+        licence = archive.read("Tarnwick/LICENSE.txt")
     assert names == {"Tarnwick/tarnwick.exe", "Tarnwick/README.txt", "Tarnwick/LICENSE.txt"}
-    # The notices of the runtime linked into the exe.
-    for notice in ("MIT License", "GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64"):
-        assert notice in licence
+    # UTF-8 with its byte order mark, which every Notepad from XP on reads as
+    # UTF-8; after it, the notices as their authors wrote them, in CR LF lines.
+    assert licence.startswith(b"\xef\xbb\xbf")
+    text = licence[3:].decode("utf-8")
+    assert "\ufeff" not in text
+    assert "\n" not in text.replace("\r\n", "")
 
+    def lines_of(path):
+        with open(path, encoding="utf-8") as f:
+            return f.read().replace("\n", "\r\n")
 
-def test_the_program_is_a_windows_gui_program_with_its_resources(zip_path):
-    with zipfile.ZipFile(zip_path) as archive:
-        program = archive.read("Tarnwick/tarnwick.exe")
-    pe = int.from_bytes(program[0x3C:0x40], "little")
-    assert program[pe:pe + 4] == b"PE\0\0"
-    optional = pe + 24
-    assert int.from_bytes(program[optional:optional + 2], "little") == 0x10B  # PE32
-    subsystem = int.from_bytes(program[optional + 68:optional + 70], "little")
-    assert subsystem == 2  # IMAGE_SUBSYSTEM_WINDOWS_GUI: no console window
-    # The manifest is kept as its own text; the version strings in UTF-16.
-    for text in (b'level="asInvoker"', b"<dpiAwareness", b">PerMonitorV2<",
-                 b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'):
-        assert text in program
-    for name, value in (("ProductName", "Tarnwick"), ("OriginalFilename", "tarnwick.exe")):
-        assert (name + "\0").encode("utf-16-le") in program
-        assert (value + "\0").encode("utf-16-le") in program
-
-
-def test_a_second_copy_in_the_same_folder_is_refused(wine_program):
-    program = wine_program
-    folder = program.new_folder()
-    first = program.start(folder)
-    first.wait_for_window()
-    second = program.start(folder)
-    assert second.answer() == ('Cannot open the work file "%s": another program is using it'
-                               % wh.windows_path(folder.file("MySettings.dat")))
-    assert second.wait() != 0
-    # The first copy goes on as before.
-    first.focus(first.window)
-    first.key("ctrl+w")
-    assert first.answer() == program.written_to(folder.file("MySettings.bas"))
-    assert first.wait() == 0, first.output
-    assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
-
-
-def test_folder_and_file_names_beyond_ascii(wine_program):
-    program = wine_program
-    folder = program.new_folder("tarnwick-%s-" % UNUSUAL)
-    run = program.start(folder)
-    run.wait_for_window()
-    target = folder.file("Makro %s" % UNUSUAL)
-    program.save_as(run, target)
-    assert run.answer() == program.written_to(target)
-    assert run.wait() == 0, run.output
-    assert_same_bytes(golden("initial.bas"), folder.read("Makro %s" % UNUSUAL))
-
-    run = program.start(folder)
-    run.wait_for_window()
-    run.key("ctrl+w")
-    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
-    assert run.wait() == 0, run.output
-    assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
-
-
-def test_starts_from_an_earlier_macro_named_beyond_ascii(wine_program):
-    program = wine_program
-    folder = program.new_folder()
-    given = folder.file("Früher %s.bas" % UNUSUAL)
-    macro = golden("clicked_and_picked.bas")
-    with open(given, "wb") as f:
-        f.write(macro)
-    run = program.start(folder, [wh.windows_path(given)])
-    run.wait_for_window()
-    run.key("ctrl+w")
-    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
-    assert run.wait() == 0, run.output
-    assert_same_bytes(macro, folder.read("MySettings.bas"))
-
-    # The common dialog opens on the given macro: Enter, then Yes, writes it back.
-    run = program.start(folder, [wh.windows_path(given)])
-    run.wait_for_window()
-    assert folder.read("MySettings.dat") == b""
-    run.key("ctrl+s")
-    run.save_dialog()
-    run.key("Return")
-    assert run.answer() == "Replace existing file?"
-    assert run.answer() == program.written_to(given)
-    assert run.wait() == 0, run.output
-    assert_same_bytes(macro, folder.read(os.path.basename(given)))
-    assert_same_bytes(macro, folder.read("MySettings.dat"))
+    assert text.startswith(lines_of(os.path.join(ROOT, "LICENSE")))
+    # The runtime's notices, names beyond ASCII among them ("Schüller").
+    runtime = lines_of("/usr/share/doc/mingw-w64-common/copyright")
+    assert "\u00fc" in runtime and runtime in text
+    assert "GCC RUNTIME LIBRARY EXCEPTION" in text
 
 
 @pytest.fixture
@@ -131,6 +65,18 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     if not setup:
         pytest.skip("no installer given (TARNWICK_WINDOWS_SETUP)")
     wine = installer_wine
+    # Its pages name the program and its version, not the packaging tool.
+    name = "Tarnwick " + re.fullmatch(r"tarnwick-(.+)-setup\.exe", os.path.basename(setup))[1]
+    shown = wh.Run(wine, setup)
+    cleanup(shown.kill)
+    title = name + " Setup "  # Modern UI's pages end it in a space
+    shown.focus(wine.server.find_window(title, run=shown))
+    texts = wine.dialog_texts(title)
+    assert name in texts, texts
+    assert not [text for text in texts if "Nullsoft" in text or "NSIS" in text], texts
+    shown.key("Escape")  # cancels before anything is installed
+    wine.wait_idle()
+
     wine.run(setup, "/S")
     wine.wait_idle()
     local = wine.expand("LOCALAPPDATA")

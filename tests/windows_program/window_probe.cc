@@ -17,6 +17,8 @@
 // window_probe --combo-boxes ID...: writes for each combo box of those ids in
 // the window "Morvessa" a line of its id, the item it selects (-1 for none)
 // and the text it shows.
+// window_probe --texts CAPTION: waits for a dialog of that caption and
+// writes the text of each shown window inside it; the dialog stays open.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -101,10 +103,18 @@ HWND ControlAt(HWND parent, const RECT& place) {
 }
 
 /// Each tool's window and text, read from the tooltip controls in the
-/// program's own memory.
+/// program's own memory. A program may give its tooltips their tools only
+/// after its window shows: they are read once any has one (or after 10 s).
 std::map<HWND, std::wstring> Tooltips(HANDLE process) {
   std::map<HWND, std::wstring> tips;
-  EnumWindows(FindTooltips, 0);
+  for (int i = 0; i < 500; ++i) {
+    gTooltips.clear();
+    EnumWindows(FindTooltips, 0);
+    LRESULT tools = 0;
+    for (HWND tooltip : gTooltips) tools += SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    if (tools > 0) break;
+    Sleep(20);
+  }
   constexpr std::size_t kTextChars = 512;
   const std::size_t size = sizeof(TOOLINFOW) + kTextChars * sizeof(wchar_t);
   auto* remote = static_cast<char*>(
@@ -366,17 +376,22 @@ BOOL CALLBACK FindBox(HWND window, LPARAM) {
   return TRUE;
 }
 
-/// The message box's buttons in their order, the default one, and its text.
-int ProbeMessage(const wchar_t* caption) {
+/// Waits up to 30 s for a dialog of that caption: false if none came.
+bool WaitForBox(const wchar_t* caption) {
   gCaption = caption;
   for (int i = 0; i < 1200 && gBox == nullptr; ++i) {
     EnumWindows(FindBox, 0);
     if (gBox == nullptr) Sleep(25);
   }
   if (gBox == nullptr) {
-    std::fprintf(stderr, "window_probe: no message box \"%s\"\n", Utf8(caption).c_str());
-    return 2;
+    std::fprintf(stderr, "window_probe: no dialog \"%s\"\n", Utf8(caption).c_str());
   }
+  return gBox != nullptr;
+}
+
+/// The message box's buttons in their order, the default one, and its text.
+int ProbeMessage(const wchar_t* caption) {
+  if (!WaitForBox(caption)) return 2;
   std::string buttons;
   std::string defaultButton = "-";
   std::wstring text;
@@ -422,6 +437,23 @@ int ProbeComboBoxes(int count, wchar_t* ids[]) {
   return 0;
 }
 
+BOOL CALLBACK PrintText(HWND window, LPARAM) {
+  if (IsWindowVisible(window)) {
+    const std::wstring text = TextOf(window);
+    if (!text.empty()) std::printf("text=%s\n", Utf8(text).c_str());
+  }
+  return TRUE;
+}
+
+/// Every text that the shown windows inside that dialog show, one a line:
+/// what a page of an installer says.
+int ProbeTexts(const wchar_t* caption) {
+  if (!WaitForBox(caption)) return 2;
+  EnumChildWindows(gBox, PrintText, 0);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -438,6 +470,7 @@ int wmain(int argc, wchar_t* argv[]) {
     return ProbeComboBoxes(argc - 2, argv + 2);
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (argc == 3 && std::wstring(argv[1]) == L"--texts") return ProbeTexts(argv[2]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: window_probe PROGRAM [ARGUMENT]\n");
     return 2;

@@ -124,6 +124,17 @@ class Wine:
                 return None if data == "(value not set)" else data
         return None
 
+    def dialog_texts(self, caption):
+        """The texts shown inside the dialog of that caption (such as an
+        installer's page), read by TARNWICK_WINDOW_PROBE; it stays open."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--texts", caption],
+                           env=self.env(), stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+            out.seek(0)
+            lines = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        return [line[len("text="):] for line in lines.splitlines() if line.startswith("text=")]
+
     def stop(self):
         subprocess.run(["wineserver", "--kill"], env=self.environment, timeout=TIMEOUT)
         if self.own_folder:
