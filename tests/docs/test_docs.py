@@ -129,7 +129,8 @@ def test_the_table_of_layers_names_every_target_and_each_links_only_lower_rows()
         f"in the table only: {set(row_of) - set(targets)}; built only: {set(targets) - set(row_of)}"
     upward = [f"{name} (row {row_of[name] + 1}) links {link} (row {row_of[link] + 1})"
               for name, target in sorted(targets.items())
-              for link in sorted(target["links"]) if link in row_of and row_of[link] <= row_of[name]]
+              for link in sorted(target["links"])
+              if link in row_of and row_of[link] <= row_of[name]]
     assert not upward, upward
 
 
