@@ -56,6 +56,7 @@ int main() {
       0, L"BareForm1", L"Morvessa", kStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
       (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, bar, instance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (TranslateAcceleratorW(window, accelerators, &message)) continue;

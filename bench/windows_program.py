@@ -1,25 +1,40 @@
 #!/usr/bin/env python3
-"""The Windows program under Wine against a bare window built and packaged the same way.
+"""The Windows program under Wine against its two limits, built and packaged the same way.
 
-Both run in one Xvfb and one Wine prefix (its server kept running), by the
-same driver, alternating A B A B. For each run:
+The limits: a native window with the same controls and one tooltip window
+(bench/same_controls_native_window.cc), and a bare native window of the same
+caption, menu and client size (bench/bare_native_window.cc). All three run
+in one Xvfb and one Wine prefix (its server kept running), by the same
+driver, in turns. The program and every process of the prefix, the Wine
+server among them, run on one CPU; Xvfb, xdotool and the driver on others.
+For each run:
 
-- start: from just before `wine` is executed until the X server reports the
+- mapped: from just before `wine` is executed until the X server reports the
   window "Morvessa" mapped (bench/whole_program.py's MapWatch: no polling);
+- ready, what the user waits for: from the same start until the first key is
+  answered, with every control drawn: at the map the driver focuses the
+  window and presses Ctrl+W, and the run is ready when the "Tarnwick"
+  message it answers with is mapped. Each program draws its whole window
+  (UpdateWindow) and then sets up its tooltips as the first event before it
+  reads a key. The real program writes its macro before the message (about
+  a millisecond); the limits write nothing;
 - peak memory: VmHWM of the program's process (under Wine, the Linux process
-  that runs the .exe), read when the "Tarnwick" message after Ctrl+W is
-  mapped, the end of the run's work.
+  that runs the .exe), read when that message is mapped, the end of the
+  run's work.
 
-Then the sizes of the two zips, packed the same way. Prints every pair, the
-medians and the three ratios.
+Then the sizes of the zips of the real program and the bare window, packed
+the same way. Prints every turn, the medians and the ratios.
 
-usage: windows_program.py TARNWICK_FOLDER BARE_FOLDER TARNWICK_ZIP BARE_ZIP [--pairs N]
-(each folder a packaged program: tarnwick.exe or bare_window.exe)
+usage: windows_program.py TARNWICK_FOLDER SAME_CONTROLS_FOLDER BARE_FOLDER TARNWICK_ZIP BARE_ZIP
+                          [--pairs N] [--cpu N]
+(each folder a packaged program: tarnwick.exe, same_controls_window.exe or bare_window.exe)
 """
 
 import argparse
 import os
 import shutil
+import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -29,7 +44,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows_program"))
 
 import wine_harness as wh  # noqa: E402
-from whole_program import MapWatch, measure_pairs, print_ratios  # noqa: E402
+from whole_program import MapWatch  # noqa: E402
 
 
 class Program:
@@ -42,6 +57,7 @@ class Program:
         shutil.copytree(folder, self.folder)
         self.path = os.path.join(self.folder, exe)
         self.starts = []
+        self.readies = []
         self.peaks = []
 
     def remove(self):
@@ -56,56 +72,120 @@ def peak_kib(pid):
     raise RuntimeError("no VmHWM for process %d" % pid)
 
 
-def run_once(wine, program):
-    """One full run; the start in milliseconds and the peak memory in KiB."""
-    watch = MapWatch(wine.server)
-    try:
-        started = time.monotonic()
-        run = wh.Run(wine, program.path)
+def pin_prefix(prefix, cpu):
+    """Puts every thread of every process of the Wine prefix `prefix` (its
+    server and services) on `cpu`."""
+    wanted = ("WINEPREFIX=" + prefix).encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            window, mapped = watch.wait_for("Morvessa", run.process)
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if wanted not in f.read().split(b"\0"):
+                    continue
+            for thread in os.listdir("/proc/%s/task" % pid):
+                os.sched_setaffinity(int(thread), {cpu})
+        except (FileNotFoundError, PermissionError, ProcessLookupError):
+            continue
+
+
+def run_once(wine, program, cpu):
+    """One full run: mapped and ready in milliseconds, the peak memory in KiB."""
+    watch = MapWatch(wine.server)
+    log = tempfile.TemporaryFile()
+    try:
+        # Every new process of the prefix on the one CPU; those already
+        # running, once more, in case a run started one.
+        pin_prefix(wine.prefix, cpu)
+        started = time.monotonic()
+        process = subprocess.Popen(["wine", program.path], env=wine.env(), cwd="/",
+                                   stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT,
+                                   preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
+        try:
+            window, mapped = watch.wait_for("Morvessa", process)
             wine.server.xdotool("windowfocus", "--sync", str(window))
             wine.server.xdotool("key", "ctrl+w")
-            message, _ = watch.wait_for("Tarnwick", run.process)
-            peak = peak_kib(run.process.pid)
+            message, ready = watch.wait_for("Tarnwick", process)
+            peak = peak_kib(process.pid)
             wine.server.xdotool("windowfocus", "--sync", str(message))
             wine.server.xdotool("key", "Return")
-            if run.wait() != 0:
+            if process.wait(timeout=wh.TIMEOUT) != 0:
                 raise RuntimeError("%s ended with status %d" % (program.label,
-                                                               run.process.returncode))
+                                                               process.returncode))
         finally:
-            run.kill()
+            if process.poll() is None:
+                process.kill()
+                process.wait()
     finally:
         watch.close()
-    return (mapped - started) * 1000.0, peak
+        log.close()
+    return (mapped - started) * 1000.0, (ready - started) * 1000.0, peak
+
+
+def ratio(a, b):
+    """The median of the ratios of the runs of one turn."""
+    return statistics.median(x / y for x, y in zip(a, b))
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("tarnwick_folder")
+    parser.add_argument("same_controls_folder")
     parser.add_argument("bare_folder")
     parser.add_argument("tarnwick_zip")
     parser.add_argument("bare_zip")
-    parser.add_argument("--pairs", type=int, default=10)
+    parser.add_argument("--pairs", type=int, default=10, help="turns of the three programs")
+    parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the CPU of the programs and their Wine server")
     args = parser.parse_args()
 
     server = wh.harness.XServer()
     wine = None
     real = Program("tarnwick", args.tarnwick_folder, "tarnwick.exe")
+    same = Program("same controls", args.same_controls_folder, "same_controls_window.exe")
     bare = Program("bare window", args.bare_folder, "bare_window.exe")
+    programs = (real, same, bare)
     try:
         wine = wh.Wine(server)
-        measure_pairs(real, bare, args.pairs, lambda program: run_once(wine, program), "VmHWM")
+        # The driver and the X server elsewhere.
+        others = os.sched_getaffinity(0) - {args.cpu}
+        if others:
+            os.sched_setaffinity(0, others)
+            os.sched_setaffinity(server.process.pid, others)
+        for program in programs:  # one unmeasured turn: caches warm up
+            run_once(wine, program, args.cpu)
+        for turn in range(1, args.pairs + 1):
+            for program in programs:
+                start, ready, peak = run_once(wine, program, args.cpu)
+                program.starts.append(start)
+                program.readies.append(ready)
+                program.peaks.append(peak)
+            print("turn %2d  mapped %6.1f / %6.1f / %6.1f ms   ready %6.1f / %6.1f / %6.1f ms"
+                  "   VmHWM %6d / %6d / %6d KiB" %
+                  (turn, real.starts[-1], same.starts[-1], bare.starts[-1], real.readies[-1],
+                   same.readies[-1], bare.readies[-1], real.peaks[-1], same.peaks[-1],
+                   bare.peaks[-1]), flush=True)
     finally:
         if wine is not None:
             wine.stop()
         server.stop()
-        real.remove()
-        bare.remove()
+        for program in programs:
+            program.remove()
 
+    print()
+    print("Windows program / same controls / bare window under Wine, on CPU %d, %d turns, "
+          "medians:" % (args.cpu, args.pairs))
+    for name, values in (("ready (drawn, key answered)", lambda p: p.readies),
+                         ("exec to window mapped", lambda p: p.starts)):
+        print("%-28s %6.3fx same controls, %6.3fx bare  (%.1f ms / %.1f ms / %.1f ms)" %
+              (name, ratio(values(real), values(same)), ratio(values(real), values(bare)),
+               statistics.median(values(real)), statistics.median(values(same)),
+               statistics.median(values(bare))))
+    print("%-28s %6.3fx same controls, %6.3fx bare  (%.1f MiB / %.1f MiB / %.1f MiB)"
+          "  goal <= 1.1x" %
+          ("peak memory (VmHWM)", ratio(real.peaks, same.peaks), ratio(real.peaks, bare.peaks),
+           statistics.median(real.peaks) / 1024, statistics.median(same.peaks) / 1024,
+           statistics.median(bare.peaks) / 1024))
     real_zip, bare_zip = os.path.getsize(args.tarnwick_zip), os.path.getsize(args.bare_zip)
-    print_ratios("Windows program / bare window under Wine, %d pairs, medians:" % args.pairs,
-                 real, bare, "peak memory (VmHWM)")
     print("%-28s %6.3fx  (%d bytes / %d bytes)  goal <= 1.1x" %
           ("zip size", real_zip / bare_zip, real_zip, bare_zip))
     return 0

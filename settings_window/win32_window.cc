@@ -31,6 +31,9 @@ constexpr int kMenuIdBase = 1000;
 constexpr int kAccessKeyIdBase = 2000;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr UINT kAddTooltipsMessage = WM_APP;
+// What the system adds to the height of a combo box's text part for its
+// frame, two pixels above and two below.
+constexpr int kComboFrame = 4;
 
 std::wstring Wide(std::string_view utf8) {
   std::wstring wide;
@@ -400,24 +403,23 @@ void Form1::MakeFonts(int dpi) {
 
 void Form1::FitComboBox(HWND combo, const ControlSpec& row) const {
   // A combo box is as high as its text part and frame; its list drops
-  // below it with room for every item. The system sets the height of the
-  // text part and adds its frame to it as it sees fit: corrected by what
-  // it made, until it fits. (What it answers for the height of the text
-  // part need not be what it was given.)
+  // below it with room for every item. The text part is set first, at the
+  // design's height less the frame, so that the window takes its final
+  // height in one move and its list the rest. Corrected once where the
+  // system adds another frame. (What it answers for the height of the
+  // text part need not be what it was given.)
   const RECT place = PlaceOf(row, dpi_);
   const int height = static_cast<int>(place.bottom - place.top);
+  const int field = std::max(1, height - kComboFrame);
+  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   const auto item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
   const int list = item * static_cast<int>(row.combo->size()) + 2;
   SetWindowPos(combo, nullptr, place.left, place.top, place.right - place.left, height + list,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    RECT closed{};
-    GetWindowRect(combo, &closed);
-    const int missing = height - static_cast<int>(closed.bottom - closed.top);
-    if (missing == 0) break;
-    field = std::max(1, field + missing);
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  RECT closed{};
+  GetWindowRect(combo, &closed);
+  if (const int missing = height - static_cast<int>(closed.bottom - closed.top); missing != 0) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + missing));
   }
 }
 
