@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_program.h"
+#include "app/start_arguments.h"
 #include "output_files/native_file.h"
-#include "output_files/paths.h"
 #include "output_files/program_folder.h"
-#include "output_files/start_arguments.h"
 #include "settings_window/form1.h"
 #include "settings_window/qt_services.h"
 
@@ -67,27 +67,22 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
   KeepNoDialogSettings();
 
-  QtMessageBoxes messages;
-  // Handled before any window is shown and before the work file is touched:
-  // --help, --version, or an earlier macro to start from.
-  StandardOutput standardOutput;
-  const StartRequest start =
-      HandleStartArguments(arguments, StartServices{messages, standardOutput});
-  if (!start.openWindow) return start.status;
-
-  QtSaveDialog saveDialog;
-  QtProgramEnd programEnd;
-  Form1 form(Services{messages, saveDialog, programFolder, programEnd});
-  messages.setParent(&form);
-  saveDialog.setParent(&form);
-  programEnd.setWindow(&form);
-  if (start.choices) {
-    form.SetChoices(*start.choices);
-    // A name that cannot be shown as it is opens the dialog on its folder alone.
-    saveDialog.SetInitialPath(SaveDialogStart(start.macroPath, kPathSeparator));
-  }
-
-  if (!form.Load()) return programEnd.status();
-  form.show();
-  return QApplication::exec();
+  // The Qt window and its services, as RunProgram takes them.
+  struct QtToolkit {
+    using Messages = QtMessageBoxes;
+    using Dialog = QtSaveDialog;
+    using End = QtProgramEnd;
+    using Window = Form1;
+    // The boxes and the dialog open over the window, whose end is the program's.
+    static void Attach(Window& form, Messages& messages, Dialog& saveDialog, End& programEnd) {
+      messages.setParent(&form);
+      saveDialog.setParent(&form);
+      programEnd.setWindow(&form);
+    }
+    static int Run(Window& form) {
+      form.show();
+      return QApplication::exec();
+    }
+  };
+  return RunProgram<QtToolkit>(arguments, programFolder);
 }

@@ -1,9 +1,8 @@
 // Tarnwick on Windows: sets MicroStation J start-up choices on one native
 // window and writes the macro that applies them.
+#include "app/run_program.h"
 #include "output_files/native_file.h"
-#include "output_files/paths.h"
 #include "output_files/program_folder.h"
-#include "output_files/start_arguments.h"
 #include "output_files/win32_api.h"
 #include "settings_window/win32_services.h"
 #include "settings_window/win32_window.h"
@@ -18,27 +17,20 @@ int main(int argc, char* argv[]) {
   win32_api::NarrowDllSearch();
   BecomeDpiAware();
 
-  Win32MessageBoxes messages;
-  // Handled before any window is shown and before the work file is touched:
-  // --help, --version, or an earlier macro to start from.
-  StandardOutput standardOutput;
-  const StartRequest start = HandleStartArguments(native_file::ProgramArguments(argc, argv),
-                                                  StartServices{messages, standardOutput});
-  if (!start.openWindow) return start.status;
-
-  WindowsSaveDialog saveDialog;
+  // The native window and its services, as RunProgram takes them.
+  struct Win32Toolkit {
+    using Messages = Win32MessageBoxes;
+    using Dialog = WindowsSaveDialog;
+    using End = Win32ProgramEnd;
+    using Window = Form1;
+    // The boxes and the dialog are owned by the window, whose end is the program's.
+    static void Attach(Window& form, Messages& messages, Dialog& saveDialog, End& programEnd) {
+      messages.setOwner(form.handle());
+      saveDialog.setOwner([&form] { return static_cast<void*>(form.handle()); });
+      programEnd.setWindow(form.handle());
+    }
+    static int Run(Window& form) { return form.Run(); }
+  };
   ExecutableFolder programFolder;
-  Win32ProgramEnd programEnd;
-  Form1 form(Services{messages, saveDialog, programFolder, programEnd});
-  messages.setOwner(form.handle());
-  saveDialog.setOwner([&form] { return static_cast<void*>(form.handle()); });
-  programEnd.setWindow(form.handle());
-  if (start.choices) {
-    form.SetChoices(*start.choices);
-    // A name that cannot be shown as it is opens the dialog on its folder alone.
-    saveDialog.SetInitialPath(SaveDialogStart(start.macroPath, kPathSeparator));
-  }
-
-  if (!form.Load()) return programEnd.status();
-  return form.Run();
+  return RunProgram<Win32Toolkit>(native_file::ProgramArguments(argc, argv), programFolder);
 }

@@ -1,9 +1,9 @@
 // The texts of the work file, the delivery and the commands: the messages,
 // the file names, the Save dialog's types and the descriptions of failures.
-// The window's own texts are in settings_window/window_texts.h.
+// The window's own texts are in settings_window/window_texts.h, those of the
+// program's start in app/start_texts.h.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 namespace texts {
@@ -57,45 +57,5 @@ inline constexpr std::string_view kKeptAs = "the file found there is kept as";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";
-
-// The program's arguments: `tarnwick [MACRO]`, --help and --version.
-/// The first line of --help, and the last of every refusal of the arguments.
-inline constexpr std::string_view kUsage = "Usage: tarnwick [--help | --version | MACRO]";
-/// What --help says after kUsage.
-#ifdef _WIN32
-// In a message box, whose font is proportional: no columns of spaces, and
-// the box wraps the lines itself.
-inline constexpr std::string_view kHelp =
-    "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro "
-    "that applies them (File, Write Macro: MySettings.bas beside the program).\n"
-    "\n"
-    "MACRO: a macro Tarnwick wrote earlier. The window opens with its choices, and Save As "
-    "opens on that file, to write the edited macro back.\n"
-    "--help: show this text and end.\n"
-    "--version: show the version and end.\n";
-#else
-inline constexpr std::string_view kHelp =
-    "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
-    "macro that applies them (File, Write Macro: MySettings.bas beside the program).\n"
-    "\n"
-    "  MACRO      a macro Tarnwick wrote earlier: the window opens with its choices,\n"
-    "             and Save As opens on that file, to write the edited macro back\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n";
-#endif
-inline constexpr std::string_view kVersionName = "Tarnwick ";
-inline constexpr std::string_view kUnknownOption = "Unknown option";
-inline constexpr std::string_view kOneMacroOnly =
-    "Tarnwick starts from one macro at most, but was given";
-
-/// The largest file taken as an earlier macro: many times any macro written.
-inline constexpr std::size_t kLargestMacroBytes = std::size_t{64} * 1024;
-inline constexpr std::string_view kCannotReadMacro = "Cannot read the macro";
-inline constexpr std::string_view kNotRegularFile = "it is not a regular file";
-inline constexpr std::string_view kTooLarge =
-    "it is larger than 64 KiB, which no macro of Tarnwick is";
-inline constexpr std::string_view kCannotStartFrom = "Cannot start from";
-inline constexpr std::string_view kNotAMacro = "which is not a macro that Tarnwick writes";
-inline constexpr std::string_view kWindowCannotHold = "whose choices the window cannot show";
 
 }  // namespace texts

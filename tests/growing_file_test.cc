@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "app/start_arguments.h"
 #include "output_files/native_file.h"
-#include "output_files/start_arguments.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
 

@@ -21,11 +21,11 @@
 #include <set>
 #include <string>
 
+#include "app/start_arguments.h"
 #include "output_files/commands.h"
 #include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/paths.h"
-#include "output_files/start_arguments.h"
 #include "output_files/work_file.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_failure.h"

@@ -1,6 +1,6 @@
 // Starting from an earlier macro: its choices or the refusal that names the
 // file, and the program's arguments.
-#include "output_files/start_arguments.h"
+#include "app/start_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "output_files/start_arguments.h"
+#include "app/start_arguments.h"
 
 #include <cstdio>
 
+#include "app/start_texts.h"
 #include "macro_writer/read_macro.h"
 #include "output_files/native_file.h"
-#include "output_files/texts.h"
 #include "settings_window/window_can_hold.h"
 
 namespace {
