@@ -4,14 +4,11 @@
 
 #include "app/start_texts.h"
 #include "macro_writer/read_macro.h"
+#include "output_files/file_error.h"
 #include "output_files/native_file.h"
 #include "settings_window/window_can_hold.h"
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-  return "\"" + path + "\"";
-}
 
 /// Says an answer to --help or --version where the platform's programs do.
 void Say(const std::string& text, const StartServices& services) {
@@ -36,8 +33,7 @@ void StandardOutput::Write(const std::string& text) {
 
 EarlierMacro ReadEarlierMacro(const std::string& path) {
   const auto cannotRead = [&path](std::string_view reason) {
-    return EarlierMacro{std::nullopt, std::string(texts::kCannotReadMacro) + " " + Quoted(path) +
-                                          ": " + std::string(reason)};
+    return EarlierMacro{std::nullopt, FailureText(texts::kCannotReadMacro, path, reason)};
   };
   std::string bytes;
   switch (native_file::ReadSmallRegularFile(path, texts::kLargestMacroBytes, bytes)) {

@@ -3,10 +3,7 @@
 // client size, but no controls. Ctrl+W shows a message like the one after
 // a written macro and the program ends when it is answered. Nothing is
 // written. bench/windows_program.sh runs it beside the real program.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
+#include "output_files/windows_headers_win32.h"
 #include "settings_window/control_table.h"
 
 namespace {

@@ -6,9 +6,7 @@
 // keys, names for a screen reader, clipping or work file. Ctrl+W shows a
 // message like the one after a written macro, and the program ends when it
 // is answered. bench/windows_program.sh runs it beside the real program.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 // After windows.h:
 #include <commctrl.h>
 

@@ -36,8 +36,8 @@ void MacroCommands::mnuWriteClick(const MacroSettings& choices) {
 
 void MacroCommands::mnuSaveasClick(const MacroSettings& choices) {
   if (ended_) return;
-  std::string chosen = GetSaveAsFileName();
-  if (chosen.empty()) return;
+  Destination chosen = GetSaveAsFileName();
+  if (chosen.path.empty()) return;
   mstrSaveAsFile = std::move(chosen);
   WriteMacroAndDeliver(choices);
 }
@@ -65,9 +65,8 @@ bool HasControlCharacter(const std::string& name) {
 
 }  // namespace
 
-std::string MacroCommands::GetSaveAsFileName() {
-  std::string result;
-  Destination destination;
+Destination MacroCommands::GetSaveAsFileName() {
+  Destination result;
   try {
     SaveDialog& dialog = services_.saveDialog;
     dialog.SetFilter(std::string(texts::kSaveFilter));
@@ -91,16 +90,14 @@ std::string MacroCommands::GetSaveAsFileName() {
       if (isNew || found.notToAsk ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
-        destination = std::move(found);
-        result = std::move(chosen);
+        result = std::move(found);
       }
     }
   } catch (...) {
     // Any failure of this step means: no destination, and nothing said.
-    result.clear();
+    result = Destination{};
   }
-  chosen_ = result.empty() ? Destination{} : std::move(destination);
-  mstrSaveAsFile.clear();
+  mstrSaveAsFile = Destination{};
   return result;
 }
 
@@ -108,15 +105,11 @@ void MacroCommands::WriteMacroAndDeliver(const MacroSettings& choices) {
   try {
     if (!mintFileNum) throw std::logic_error("the work file is not open");
     WriteMacro(choices, *mintFileNum);
-    Destination destination;
-    if (mstrSaveAsFile.empty()) {
-      destination = OwnDestination(mstrFilePath(std::string(texts::kDefaultMacroName)),
-                                   mintFileNum->folder());
-    } else if (chosen_.path == mstrSaveAsFile) {
-      destination = chosen_;
-    } else {
-      destination = ChosenDestination(native_file::Absolute(mstrSaveAsFile));
-    }
+    const Destination destination =
+        mstrSaveAsFile.path.empty()
+            ? OwnDestination(mstrFilePath(std::string(texts::kDefaultMacroName)),
+                             mintFileNum->folder())
+            : mstrSaveAsFile;
     DeliverMacro(*mintFileNum, destination);
     mintFileNum.reset();
     services_.messages.Show(std::string(texts::kWrittenTo) + destination.path,

@@ -35,19 +35,20 @@ class MacroCommands {
   void FormUnload();
 
   /// Shows the Save dialog and asks before an existing file is replaced.
-  /// Returns the chosen path as a full path, or "" on cancel, No or any
-  /// failure; a name with a control character in it, or one that cannot be
+  /// Returns the chosen destination, its path a full path, with what the
+  /// name led to when it was asked about; its path is "" on cancel, No or any
+  /// failure. A name with a control character in it, or one that cannot be
   /// shown as it is (see IsShowableName), counts as a failure.
-  /// What the chosen name led to is kept for the delivery.
-  std::string GetSaveAsFileName();
+  Destination GetSaveAsFileName();
 
   /// The path of `fileName` in the program folder.
   std::string mstrFilePath(const std::string& fileName) const;
 
   bool ended() const { return ended_; }
 
-  /// The destination chosen through Save As; empty means MySettings.bas.
-  std::string mstrSaveAsFile;
+  /// The destination chosen through Save As, as the delivery takes it; an
+  /// empty path means MySettings.bas.
+  Destination mstrSaveAsFile;
 
  private:
   void WriteMacroAndDeliver(const MacroSettings& choices);
@@ -56,6 +57,5 @@ class MacroCommands {
 
   Services services_;
   std::unique_ptr<WorkFile> mintFileNum;  // the open work file
-  Destination chosen_;                    // what mstrSaveAsFile led to when chosen
   bool ended_ = false;
 };

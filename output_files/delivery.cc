@@ -1,7 +1,5 @@
 #include "output_files/delivery.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "output_files/file_error.h"
@@ -54,10 +52,12 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
       if (facts.kind != FileKind::Missing) FailCopy(destination.path, texts::kTakenSinceChosen);
       break;
   }
+  // A name found free is given in one step that never replaces: whatever is
+  // put there since, read-only or not, is one put there after the choice.
+  if (facts.kind == FileKind::Missing) return {};
   if (native_file::IsReadOnlyFile(folder, destination.name)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
-  if (facts.kind == FileKind::Missing) return {};
   return {false, facts.identity};
 }
 
@@ -66,8 +66,8 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
 void ReplaceFile(const std::string& macro, const Destination& destination, const WorkFile& work) {
   native_file::NewFile file(*destination.folder);
   if (!file.created()) FailCopy(destination.path, native_file::LastErrorText());
-  if (std::fwrite(macro.data(), 1, macro.size(), file.stream()) != macro.size()) {
-    FailCopy(destination.path, std::strerror(errno));
+  if (!native_file::Write(file.stream(), macro)) {
+    FailCopy(destination.path, native_file::LastErrorText());
   }
   if (!file.Sync()) FailCopy(destination.path, native_file::LastErrorText());
   // Only now, with the macro in it and on the disk, may others get what the
@@ -109,7 +109,7 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       case native_file::ReplaceResult::NotTheFileMeant:
         if (file.keptAs().empty()) FailCopy(destination.path, texts::kNotTheChosenFile);
         FailCopy(destination.path, std::string(texts::kNotTheChosenFile) + "; " +
-                                       std::string(texts::kKeptAs) + " \"" + file.keptAs() + "\"");
+                                       std::string(texts::kKeptAs) + " " + Quoted(file.keptAs()));
       case native_file::ReplaceResult::NewFileGone:
         FailCopy(destination.path, texts::kReplacedAfterWritten);
       case native_file::ReplaceResult::Failed:

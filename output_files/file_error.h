@@ -7,14 +7,24 @@
 #include "output_files/native_file.h"
 #include "output_files/texts.h"
 
-/// A failure of a file step that nobody handles: the run reports it and ends.
-/// Its description says what failed, on which path and why, e.g.
+/// `text` between double quotes, as every message shows a path.
+inline std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+/// What failed, on which path and why, as every failure of a file says it, e.g.
 /// Cannot write the work file "/opt/tarnwick/MySettings.dat": No space left on device
+inline std::string FailureText(std::string_view what, std::string_view path,
+                               std::string_view reason) {
+  return std::string(what) + " " + Quoted(path) + ": " + std::string(reason);
+}
+
+/// A failure of a file step that nobody handles: the run reports it and ends.
+/// Its description is the FailureText of what failed, on which path and why.
 class FileError : public std::runtime_error {
  public:
   FileError(std::string_view what, std::string_view path, std::string_view reason)
-      : std::runtime_error(std::string(what) + " \"" + std::string(path) +
-                           "\": " + std::string(reason)) {}
+      : std::runtime_error(FailureText(what, path, reason)) {}
 };
 
 /// Why something of `kind` is not a file to write: the words for a failure.

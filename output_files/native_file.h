@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace native_file {
@@ -59,6 +60,14 @@ LockResult TryLockExclusive(std::FILE* file);
 
 /// Cuts the open file to length 0 and moves to its start.
 bool Truncate(std::FILE* file);
+
+/// Writes `bytes` to the open `file` through its buffer, pushes that buffer
+/// to the system, or closes the file (which is gone afterwards either way).
+/// On false the C library's reason is left for LastErrorText(), worded as
+/// the C library words it.
+bool Write(std::FILE* file, std::string_view bytes);
+bool Flush(std::FILE* file);
+bool Close(std::FILE* file);
 
 /// Whether `name` in `folder` is an existing regular file that may not be
 /// written: one whose read-only attribute is set (no write permission bit at

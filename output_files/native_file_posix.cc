@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "output_files/native_file.h"
+#include "output_files/native_file_common.h"
 
 namespace native_file {
 namespace {
@@ -136,6 +137,18 @@ bool Truncate(std::FILE* file) {
   if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0) return Fail();
   std::rewind(file);
   return true;
+}
+
+bool Write(std::FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || Fail();
+}
+
+bool Flush(std::FILE* file) {
+  return std::fflush(file) == 0 || Fail();
+}
+
+bool Close(std::FILE* file) {
+  return std::fclose(file) == 0 || Fail();
 }
 
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
@@ -492,19 +505,14 @@ void UnwatchName() {
 }
 
 std::string TemporaryName() {
-  // From the system's random source, so that no one can tell the name
-  // before it is there; a failure gives a name that is never made ("").
+  // A failure of the random source gives a name that is never made ("").
   std::uint32_t value = 0;
   ssize_t got = -1;
   do {
     got = getrandom(&value, sizeof value, 0);
   } while (got < 0 && errno == EINTR);
   if (got != static_cast<ssize_t>(sizeof value)) return {};
-  // A short name of our own, so that a destination whose name is near the
-  // system's limit does not fail for the sake of its temporary twin.
-  char name[32];
-  std::snprintf(name, sizeof name, ".tarnwick-%08x.tmp", static_cast<unsigned>(value));
-  return name;
+  return TemporaryNameFrom(value);
 }
 
 /// Which file `name` in the folder `dir` is, a link not followed; none when
@@ -807,22 +815,15 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
     result = SmallFileResult::TooLarge;
   } else {
-    // One byte more than the limit tells a file that grew since fstat.
-    bytes.resize(limit + 1);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-      const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        Fail();
-        result = SmallFileResult::Failed;
-        break;
+    result = ReadUpToOneBytePastTheLimit(limit, bytes, [fd](char* into, std::size_t room) {
+      for (;;) {
+        const ssize_t got = read(fd, into, room);
+        if (got >= 0 || errno != EINTR) {
+          if (got < 0) Fail();
+          return static_cast<long long>(got);
+        }
       }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    if (result == SmallFileResult::Read && filled > limit) result = SmallFileResult::TooLarge;
+    });
   }
   close(fd);
   if (result != SmallFileResult::Read) bytes.clear();

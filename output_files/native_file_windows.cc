@@ -1,11 +1,7 @@
 // The file services on Windows. Every path is taken as UTF-8 and handed to
 // the wide-character calls, so that a name in any script reaches the disk as
 // typed, whatever the ANSI code page.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 // After windows.h:
 #include <fcntl.h>
 #include <io.h>
@@ -16,8 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "output_files/native_file.h"
+#include "output_files/native_file_common.h"
 #include "output_files/native_file_windows.h"
 #include "output_files/texts.h"
 #include "output_files/wide_text.h"
@@ -49,6 +48,13 @@ bool FailCrt() {
   return false;
 }
 
+// After a failed C library call whose reason is its errno alone.
+bool FailErrno() {
+  FailWith(0);
+  gLastErrno = errno;
+  return false;
+}
+
 void ClearCrtErrors() {
   _doserrno = 0;
   errno = 0;
@@ -57,7 +63,10 @@ void ClearCrtErrors() {
 /// `utf8` as UTF-16 for the wide calls; false (and the reason kept) when it
 /// is no valid UTF-8.
 bool ToWide(const std::string& utf8, std::wstring& wide) {
-  return wide_text::FromUtf8(utf8, wide) || Fail();
+  std::optional<std::wstring> converted = wide_text::ToWide(utf8);
+  if (!converted) return Fail();
+  wide = std::move(*converted);
+  return true;
 }
 
 HANDLE HandleOf(std::FILE* file) {
@@ -247,6 +256,18 @@ bool LinkMadeByAnother(const std::string&) {
   return false;  // who made a link is not asked here
 }
 
+bool Write(std::FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || FailErrno();
+}
+
+bool Flush(std::FILE* file) {
+  return std::fflush(file) == 0 || FailErrno();
+}
+
+bool Close(std::FILE* file) {
+  return std::fclose(file) == 0 || FailErrno();
+}
+
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
   std::wstring widePath;
@@ -312,8 +333,9 @@ bool Resolve(const std::string& path, std::string& resolved) {
 }
 
 std::string Absolute(const std::string& path) {
-  std::wstring widePath;
-  if (!wide_text::FromUtf8(path, widePath)) return path;
+  const std::optional<std::wstring> converted = wide_text::ToWide(path);
+  if (!converted) return path;
+  const std::wstring& widePath = *converted;
   // "C:\x" and "\\server\share\x" are full already; "x", "\x" and "C:x" are not.
   if (widePath.size() >= 3 && widePath[1] == L':' &&
       (widePath[2] == L'\\' || widePath[2] == L'/')) {
@@ -361,19 +383,15 @@ HANDLE AsHandle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-/// A name of the program's own for a file in a folder, from the system's
-/// random source, so that no one can foresee it: short, so that a
-/// destination whose name is near the system's limit does not fail for the
-/// sake of its twin. False, with the reason kept, when there is no random.
+/// A temporary name, its number from the system's random source. False,
+/// with the reason kept, when there is no random.
 bool RandomName(std::string& name) {
   std::uint32_t number = 0;
   if (!RandomBytes(RandomSource::RtlGenRandom, &number, sizeof number) &&
       !RandomBytes(RandomSource::CryptGenRandom, &number, sizeof number)) {
     return false;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, ".tarnwick-%08x.tmp", static_cast<unsigned>(number));
-  name = text;
+  name = TemporaryNameFrom(number);
   return true;
 }
 
@@ -678,22 +696,14 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
     result = SmallFileResult::TooLarge;
   } else {
-    // One byte more than the limit tells a file that grew since its size was asked.
-    bytes.resize(limit + 1);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
+    result = ReadUpToOneBytePastTheLimit(limit, bytes, [handle](char* into, std::size_t room) {
       DWORD got = 0;
-      if (!ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(bytes.size() - filled), &got,
-                    nullptr)) {
+      if (!ReadFile(handle, into, static_cast<DWORD>(room), &got, nullptr)) {
         Fail();
-        result = SmallFileResult::Failed;
-        break;
+        return -1LL;
       }
-      if (got == 0) break;
-      filled += got;
-    }
-    bytes.resize(filled);
-    if (result == SmallFileResult::Read && filled > limit) result = SmallFileResult::TooLarge;
+      return static_cast<long long>(got);
+    });
   }
   CloseHandle(handle);
   if (result != SmallFileResult::Read) bytes.clear();

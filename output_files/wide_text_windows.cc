@@ -1,23 +1,20 @@
 #include "output_files/wide_text.h"
-
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 
 namespace wide_text {
 
-bool FromUtf8(std::string_view utf8, std::wstring& wide) {
-  wide.clear();
-  if (utf8.empty()) return true;
+std::optional<std::wstring> ToWide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
   const int size = static_cast<int>(utf8.size());
   const int length =
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
-                             length) == length;
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length) !=
+      length) {
+    return std::nullopt;
+  }
+  return wide;
 }
 
 std::string ToUtf8(std::wstring_view wide) {

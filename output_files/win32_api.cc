@@ -8,38 +8,8 @@ namespace {
 bool gHidden = false;
 
 template <typename Function>
-Function FindIn(HMODULE loaded, const char* name) {
-  if (loaded == nullptr) return nullptr;
-  // The system gives every function as a FARPROC; its real type is ours.
-  return reinterpret_cast<Function>(  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-      reinterpret_cast<void*>(GetProcAddress(loaded, name)));
-}
-
-template <typename Function>
 Function FindInAnyWindows(const wchar_t* module, const char* name) {
   return FindIn<Function>(GetModuleHandleW(module), name);
-}
-
-// The DLL `name` of the system folder, by its full path.
-HMODULE LoadFromSystemFolder(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  const UINT length = GetSystemDirectoryW(path.data(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  path.resize(length);
-  path += L'\\';
-  path += name;
-  return LoadLibraryW(path.c_str());
-}
-
-HMODULE CommonDialogs() {
-  static HMODULE const loaded = LoadFromSystemFolder(L"comdlg32.dll");
-  return loaded;
-}
-
-// A function that XP lacks: none while the seam hides them.
-template <typename Function>
-Function Find(const wchar_t* module, const char* name) {
-  return gHidden ? nullptr : FindInAnyWindows<Function>(module, name);
 }
 
 // ntdll's own, on every Windows NT.
@@ -74,11 +44,25 @@ void HideNewerFunctions(bool hide) {
   gHidden = hide;
 }
 
+bool NewerFunctionsHidden() {
+  return gHidden;
+}
+
+HMODULE LoadFromSystemFolder(const wchar_t* name) {
+  std::wstring path(MAX_PATH, L'\0');
+  const UINT length = GetSystemDirectoryW(path.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  path.resize(length);
+  path += L'\\';
+  path += name;
+  return LoadLibraryW(path.c_str());
+}
+
 void NarrowDllSearch() {
   using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
   constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
   const auto searchOnly =
-      Find<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
+      FindNewer<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
   if (searchOnly != nullptr && searchOnly(kSearchSystem32)) return;
   // Windows XP SP1 and later.
   using SetDllDirectoryWFunction = BOOL(WINAPI*)(LPCWSTR);
@@ -87,31 +71,17 @@ void NarrowDllSearch() {
   if (setDllDirectory != nullptr) setDllDirectory(L"");
 }
 
-InitCommonControlsExFunction InitCommonControlsEx() {
-  // By its name alone, so that the manifest's version 6 is taken from the
-  // system's side-by-side store.
-  static HMODULE const loaded = LoadLibraryW(L"comctl32.dll");
-  return FindIn<InitCommonControlsExFunction>(loaded, "InitCommonControlsEx");
-}
-
-GetSaveFileNameWFunction GetSaveFileNameW() {
-  return FindIn<GetSaveFileNameWFunction>(CommonDialogs(), "GetSaveFileNameW");
-}
-
-CommDlgExtendedErrorFunction CommDlgExtendedError() {
-  return FindIn<CommDlgExtendedErrorFunction>(CommonDialogs(), "CommDlgExtendedError");
-}
-
 GetFinalPathNameByHandleWFunction GetFinalPathNameByHandleW() {
-  return Find<GetFinalPathNameByHandleWFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
+  return FindNewer<GetFinalPathNameByHandleWFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
 }
 
 FileInformationByHandleFunction GetFileInformationByHandleEx() {
-  return Find<FileInformationByHandleFunction>(L"kernel32.dll", "GetFileInformationByHandleEx");
+  return FindNewer<FileInformationByHandleFunction>(L"kernel32.dll",
+                                                    "GetFileInformationByHandleEx");
 }
 
 FileInformationByHandleFunction SetFileInformationByHandle() {
-  return Find<FileInformationByHandleFunction>(L"kernel32.dll", "SetFileInformationByHandle");
+  return FindNewer<FileInformationByHandleFunction>(L"kernel32.dll", "SetFileInformationByHandle");
 }
 
 bool SetBasicInformation(HANDLE handle, const FileBasicInfo& info) {
@@ -123,23 +93,6 @@ bool DeleteOnClose(HANDLE handle) {
   BOOLEAN remove = TRUE;  // FILE_DISPOSITION_INFORMATION
   return CallNt("NtSetInformationFile", handle, &remove, sizeof remove,
                 kFileDispositionInformation);
-}
-
-GetDpiForWindowFunction GetDpiForWindow() {
-  return Find<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
-}
-
-AdjustWindowRectExForDpiFunction AdjustWindowRectExForDpi() {
-  return Find<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
-}
-
-SetProcessDpiAwarenessContextFunction SetProcessDpiAwarenessContext() {
-  return Find<SetProcessDpiAwarenessContextFunction>(L"user32.dll",
-                                                     "SetProcessDpiAwarenessContext");
-}
-
-SetProcessDPIAwareFunction SetProcessDPIAware() {
-  return Find<SetProcessDPIAwareFunction>(L"user32.dll", "SetProcessDPIAware");
 }
 
 }  // namespace win32_api

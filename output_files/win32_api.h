@@ -3,20 +3,38 @@
 // caller keeps a fallback for a null answer.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h:
-#include <commctrl.h>
-#include <commdlg.h>
+#include "output_files/windows_headers_win32.h"
 
 namespace win32_api {
 
-/// Test seam: while `hide` holds, every lookup below answers null, as on a
-/// system that lacks the function, so that the fallbacks run.
+/// Test seam: while `hide` holds, every lookup of a newer function answers
+/// null, here and in the window's own lookups, as on a system that lacks the
+/// function, so that the fallbacks run.
 void HideNewerFunctions(bool hide);
+
+/// The function `name` of `loaded`, as the type it has; null when either is
+/// missing.
+template <typename Function>
+Function FindIn(HMODULE loaded, const char* name) {
+  if (loaded == nullptr) return nullptr;
+  // The system gives every function as a FARPROC; its real type is ours.
+  return reinterpret_cast<Function>(  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+      reinterpret_cast<void*>(GetProcAddress(loaded, name)));
+}
+
+/// Whether the seam above hides the newer functions now.
+bool NewerFunctionsHidden();
+
+/// A function that Windows XP lacks, in `module`, a DLL that every Windows
+/// has loaded: null where the system lacks it, and while the seam hides it.
+template <typename Function>
+Function FindNewer(const wchar_t* module, const char* name) {
+  return NewerFunctionsHidden() ? nullptr : FindIn<Function>(GetModuleHandleW(module), name);
+}
+
+/// The DLL `name` of the system folder, loaded by its full path; null when
+/// it cannot be loaded.
+HMODULE LoadFromSystemFolder(const wchar_t* name);
 
 /// Keeps the system from loading DLLs out of the program's folder or the
 /// current one, for the rest of the run: where the system has
@@ -25,19 +43,6 @@ void HideNewerFunctions(bool hide);
 /// SetDllDirectoryW(L"") takes the current folder out, and the program's
 /// own folder stays in the search. Called before anything else is done.
 void NarrowDllSearch();
-
-/// InitCommonControlsEx of the common controls, which are loaded here rather
-/// than imported, so that they and what they load come after
-/// NarrowDllSearch(); null when they cannot be loaded.
-using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-InitCommonControlsExFunction InitCommonControlsEx();
-
-// The common dialogs, from the system folder, loaded rather than imported
-// for the same reason; null when they cannot be loaded.
-using GetSaveFileNameWFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
-GetSaveFileNameWFunction GetSaveFileNameW();
-using CommDlgExtendedErrorFunction = DWORD(WINAPI*)();
-CommDlgExtendedErrorFunction CommDlgExtendedError();
 
 // kernel32, Vista and later.
 using GetFinalPathNameByHandleWFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
@@ -66,20 +71,5 @@ bool SetBasicInformation(HANDLE handle, const FileBasicInfo& info);
 /// its last handle is closed, through ntdll, on any Windows NT: the very
 /// file, whatever its name leads to meanwhile. False on failure.
 bool DeleteOnClose(HANDLE handle);
-
-// user32: the monitor's DPI (Windows 10, 1607 and later) and the process's
-// DPI awareness (Vista: system-wide; Windows 10, 1703: per monitor, v2).
-using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-GetDpiForWindowFunction GetDpiForWindow();
-using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-AdjustWindowRectExForDpiFunction AdjustWindowRectExForDpi();
-using SetProcessDpiAwarenessContextFunction = BOOL(WINAPI*)(HANDLE);
-SetProcessDpiAwarenessContextFunction SetProcessDpiAwarenessContext();
-/// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2.
-inline HANDLE PerMonitorAwareV2() {
-  return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));  // NOLINT(performance-no-int-to-ptr)
-}
-using SetProcessDPIAwareFunction = BOOL(WINAPI*)();
-SetProcessDPIAwareFunction SetProcessDPIAware();
 
 }  // namespace win32_api

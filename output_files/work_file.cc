@@ -1,7 +1,6 @@
 #include "output_files/work_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "output_files/file_error.h"
@@ -71,12 +70,12 @@ void WorkFile::WriteLine(std::string_view first, std::string_view second) {
   if (!second.empty()) std::memcpy(line + first.size(), second.data(), second.size());
   line[size - 2] = '\r';
   line[size - 1] = '\n';
-  if (std::fwrite(line, 1, size, file_) != size) FailWrite();
+  if (!native_file::Write(file_, std::string_view(line, size))) FailWrite();
   written_.append(line, size);
 }
 
 void WorkFile::Flush() {
-  if (std::fflush(file_) != 0) FailWrite();
+  if (!native_file::Flush(file_)) FailWrite();
 }
 
 void WorkFile::CheckUnchanged() {
@@ -110,11 +109,11 @@ const std::string& WorkFile::CheckedBytes() {
 void WorkFile::Close() {
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) FailWrite();
+  if (!native_file::Close(file)) FailWrite();
 }
 
 void WorkFile::FailWrite() {
-  throw FileError(texts::kCannotWriteWorkFile, path_, std::strerror(errno));
+  throw FileError(texts::kCannotWriteWorkFile, path_, native_file::LastErrorText());
 }
 
 void WorkFile::FailChanged() {

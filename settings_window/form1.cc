@@ -40,8 +40,9 @@ const window_texts::FontChoice& WindowFont() {
 #ifdef Q_OS_WIN
       // Windows has MS Sans Serif only as a bitmap font, which does not
       // scale: its TrueType form, Microsoft Sans Serif, comes first there.
-      if (std::string_view(c.family) == "MS Sans Serif" &&
-          installed.contains(QStringLiteral("Microsoft Sans Serif"), Qt::CaseInsensitive)) {
+      if (std::string_view(c.family) == window_texts::kBitmapFace &&
+          installed.contains(QString::fromLatin1(window_texts::kScalableFace),
+                             Qt::CaseInsensitive)) {
         continue;
       }
 #endif

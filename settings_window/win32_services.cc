@@ -24,10 +24,8 @@ UINT MessageBoxStyle(MessageIcon icon, MessageButtons buttons) {
 
 MessageAnswer Win32MessageBoxes::Show(const std::string& text, MessageIcon icon,
                                       MessageButtons buttons) {
-  std::wstring wideText;
-  if (!wide_text::FromUtf8(text, wideText)) wideText = L"?";
-  std::wstring caption;
-  wide_text::FromUtf8(texts::kAppTitle, caption);
+  const std::wstring wideText = wide_text::ToWide(text).value_or(L"?");
+  const std::wstring caption = wide_text::ToWide(texts::kAppTitle).value_or(std::wstring());
   // Without a window of its own to belong to, the box belongs to the task.
   const UINT style =
       MessageBoxStyle(icon, buttons) | (owner_ ? 0 : MB_TASKMODAL) | MB_SETFOREGROUND;

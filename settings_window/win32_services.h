@@ -3,13 +3,8 @@
 // windows_save_dialog.h.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "output_files/services.h"
+#include "output_files/windows_headers_win32.h"
 
 /// MessageBoxW captioned with the application title, modal to its owner.
 class Win32MessageBoxes : public MessageBoxes {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "output_files/wide_text.h"
-#include "output_files/win32_api.h"
 #include "settings_window/combo_choice.h"
 #include "settings_window/menu_commands.h"
+#include "settings_window/window_api_win32.h"
 #include "settings_window/window_texts.h"
 
 namespace {
@@ -35,10 +35,9 @@ constexpr UINT kAddTooltipsMessage = WM_APP;
 // frame, two pixels above and two below.
 constexpr int kComboFrame = 4;
 
+// A text that is no UTF-8 shows as empty.
 std::wstring Wide(std::string_view utf8) {
-  std::wstring wide;
-  wide_text::FromUtf8(utf8, wide);
-  return wide;
+  return wide_text::ToWide(utf8).value_or(std::wstring());
 }
 
 std::wstring TextOf(HWND window) {
@@ -141,7 +140,7 @@ LRESULT CALLBACK PaintInsideRegion(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 int DpiOf(HWND window) {
-  if (const auto dpiForWindow = win32_api::GetDpiForWindow(); dpiForWindow && window) {
+  if (const auto dpiForWindow = window_api::GetDpiForWindow(); dpiForWindow && window) {
     const UINT dpi = dpiForWindow(window);
     if (dpi != 0) return static_cast<int>(dpi);
   }
@@ -152,10 +151,10 @@ int DpiOf(HWND window) {
 }
 
 void BecomeDpiAware() {
-  if (const auto perMonitor = win32_api::SetProcessDpiAwarenessContext()) {
-    if (perMonitor(win32_api::PerMonitorAwareV2())) return;
+  if (const auto perMonitor = window_api::SetProcessDpiAwarenessContext()) {
+    if (perMonitor(window_api::PerMonitorAwareV2())) return;
   }
-  if (const auto systemWide = win32_api::SetProcessDPIAware()) systemWide();
+  if (const auto systemWide = window_api::SetProcessDPIAware()) systemWide();
 }
 
 Form1::Form1(Services services) : commands_(services) {
@@ -163,7 +162,7 @@ Form1::Form1(Services services) : commands_(services) {
   static const ATOM registered = [instance] {
     // The tooltips, from the common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
-    if (const auto initialize = win32_api::InitCommonControlsEx()) initialize(&controls);
+    if (const auto initialize = window_api::InitCommonControlsEx()) initialize(&controls);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProcedure;
@@ -450,7 +449,7 @@ void Form1::SizeWindow() {
   const int clientWidth = px(kClientWidthTwips);
   const int clientHeight = px(kClientHeightTwips);
   RECT outer{0, 0, clientWidth, clientHeight};
-  if (const auto adjustForDpi = win32_api::AdjustWindowRectExForDpi()) {
+  if (const auto adjustForDpi = window_api::AdjustWindowRectExForDpi()) {
     adjustForDpi(&outer, kStyle, TRUE, kExStyle, static_cast<UINT>(dpi));
   } else {
     AdjustWindowRectEx(&outer, kStyle, TRUE, kExStyle);

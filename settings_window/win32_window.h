@@ -6,16 +6,11 @@
 // commands do the rest.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string_view>
 #include <vector>
 
 #include "output_files/commands.h"
+#include "output_files/windows_headers_win32.h"
 #include "settings_window/control_table.h"
 
 struct IAccPropServices;

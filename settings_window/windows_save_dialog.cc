@@ -1,23 +1,24 @@
 #include "settings_window/windows_save_dialog.h"
 
-// clang-format off
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
+// After windows.h:
 #include <commdlg.h>
-// clang-format on
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "output_files/wide_text.h"
-#include "output_files/win32_api.h"
+#include "settings_window/window_api_win32.h"
 
 namespace {
 
 std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  if (!wide_text::FromUtf8(utf8, wide)) throw std::runtime_error("a text that is no UTF-8");
-  return wide;
+  std::optional<std::wstring> wide = wide_text::ToWide(utf8);
+  if (!wide) throw std::runtime_error("a text that is no UTF-8");
+  return std::move(*wide);
 }
 
 // Long paths included; the dialog reports a longer name as a failure.
@@ -57,8 +58,8 @@ void WindowsSaveDialog::ShowSave() {
   dialog.Flags = OFN_EXPLORER;
 
   fileName_.clear();
-  const auto showSave = win32_api::GetSaveFileNameW();
-  const auto lastError = win32_api::CommDlgExtendedError();
+  const auto showSave = window_api::GetSaveFileNameW();
+  const auto lastError = window_api::CommDlgExtendedError();
   if (showSave == nullptr || lastError == nullptr) {
     throw std::runtime_error("the Save dialog failed with error " + std::to_string(GetLastError()));
   }

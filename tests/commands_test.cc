@@ -74,7 +74,7 @@ TEST_F(CommandsTest, SaveAsAnsweredNoWritesNothingAndCanBeGivenAgain) {
   EXPECT_TRUE(end.statuses.empty());
   EXPECT_EQ(ReadFileBytes(dialog.nextFileName), "old");
   EXPECT_EQ(fs::file_size(Utf8Path(Dat())), 0u);
-  EXPECT_TRUE(commands.mstrSaveAsFile.empty());
+  EXPECT_TRUE(commands.mstrSaveAsFile.path.empty());
 
   commands.mnuSaveasClick(choices);
   EXPECT_EQ(dialog.timesShown, 2);
@@ -98,10 +98,10 @@ TEST_F(CommandsTest, SaveAsCancelledOrFailingDoesNothingSilently) {
 }
 
 TEST_F(CommandsTest, GetSaveAsFileNameClearsTheChosenDestination) {
-  commands.mstrSaveAsFile = "left over";
+  commands.mstrSaveAsFile.path = "left over";
   dialog.nextFileName = folder.File("a.bas");
-  EXPECT_EQ(commands.GetSaveAsFileName(), folder.File("a.bas"));
-  EXPECT_TRUE(commands.mstrSaveAsFile.empty());
+  EXPECT_EQ(commands.GetSaveAsFileName().path, folder.File("a.bas"));
+  EXPECT_TRUE(commands.mstrSaveAsFile.path.empty());
 }
 
 TEST_F(CommandsTest, ExitNoSaveWritesNothing) {
@@ -254,7 +254,7 @@ TEST_F(CommandsTest, ARelativeNameIsWrittenAndNamedInFull) {
 TEST_F(CommandsTest, ANameWithAControlCharacterIsRefusedSilently) {
   for (const char* name : {"two\nlines.bas", "tab\there.bas", "bell\a.bas", "delete\x7f.bas"}) {
     dialog.nextFileName = folder.File(name);
-    EXPECT_EQ(commands.GetSaveAsFileName(), "") << name;
+    EXPECT_EQ(commands.GetSaveAsFileName().path, "") << name;
   }
   commands.mnuSaveasClick(choices);
   EXPECT_TRUE(messages.shown.empty());

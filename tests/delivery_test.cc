@@ -1,8 +1,7 @@
 #include "output_files/delivery.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 #else
 #include <sys/stat.h>
 #endif

@@ -2,11 +2,9 @@
 // makes no reparse points and no devices at a file's name, so those rows give
 // the layer the system's answers in place of real files: they stand for the
 // real thing, which only a run on Windows proves.
-#define WIN32_LEAN_AND_MEAN
 #include "output_files/native_file_windows.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "output_files/file_error.h"
 #include "output_files/texts.h"
 #include "output_files/win32_api.h"
+#include "output_files/windows_headers_win32.h"
 #include "output_files/work_file.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"

@@ -3,8 +3,7 @@
 // replaces; the file asked about is the one replaced; names are used as the
 // user saw them.
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "output_files/windows_headers_win32.h"
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>

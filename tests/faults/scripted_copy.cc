@@ -27,6 +27,8 @@
 //   twin-written         the twin holds the whole macro, not yet on the disk
 //   twin-named           the twin, until now without a name, got a temporary one
 //                        just before it replaces the destination
+//   free-at-last-look    the twin has its final permissions, and the last look at the
+//                        destination's name found nothing there
 //   before-rename        the twin is on the disk with its final permissions, about to
 //                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
@@ -41,6 +43,7 @@
 // list, as a file system without them does.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -51,12 +54,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ std::string gStopAt;
 bool gWritingMacro = false;      // from the command's start to its message
 std::FILE* gWorkFile = nullptr;  // what the macro's first line went to
 int gMacroLines = 0;
+bool gTwinWritten = false;  // some of the macro went into its twin
 
 void Say(const std::string& line) {
   const std::string bytes = line + "\n";
@@ -103,6 +107,8 @@ const char* IconName(MessageIcon icon) {
   return "?";
 }
 
+// The messages are the script's own: each is said as it is shown, and the
+// question is answered Yes.
 class Messages : public MessageBoxes {
  public:
   MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override {
@@ -112,39 +118,6 @@ class Messages : public MessageBoxes {
     if (buttons == MessageButtons::YesNo) Point("question");
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
-};
-
-class Dialog : public SaveDialog {
- public:
-  explicit Dialog(std::string destination) : destination_(std::move(destination)) {}
-  void SetFilter(const std::string&) override {}
-  void SetFilterIndex(int) override {}
-  void SetInitialPath(const std::string&) override {}
-  void ShowSave() override {}
-  std::string FileName() const override { return destination_; }
-
- private:
-  std::string destination_;
-};
-
-class Folder : public ProgramFolder {
- public:
-  explicit Folder(std::string path) : path_(std::move(path)) {}
-  std::string Path() const override { return path_; }
-
- private:
-  std::string path_;
-};
-
-class Ending : public ProgramEnd {
- public:
-  void End(int status) override {
-    if (!status_) status_ = status;
-  }
-  int status() const { return status_.value_or(0); }
-
- private:
-  std::optional<int> status_;
 };
 
 }  // namespace
@@ -165,6 +138,7 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
     return next(data, size, count, file);
   }
   const std::size_t written = next(data, size, count, file);
+  gTwinWritten = true;
   Point("twin-partly-written");
   return written;
 }
@@ -181,6 +155,22 @@ int fsync(int fd) {
   static auto* next = Next<int(int)>("fsync");
   Point("twin-written");
   return next(fd);
+}
+
+// Once the twin is written, the first look that finds no file at a name
+// other than a temporary one is the last look at the destination.
+int fstatat(int folder, const char* name, struct stat* facts, int flags) {
+  static auto* next = Next<int(int, const char*, struct stat*, int)>("fstatat");
+  static bool passed = false;
+  const int result = next(folder, name, facts, flags);
+  if (result != 0 && errno == ENOENT && gTwinWritten && !passed &&
+      std::string_view(name).rfind(".tarnwick-", 0) != 0) {
+    passed = true;
+    const int lookError = errno;
+    Point("free-at-last-look");
+    errno = lookError;
+  }
+  return result;
 }
 
 int rename(const char* from, const char* to) {
@@ -299,10 +289,13 @@ int main(int argc, char* argv[]) {
   const std::string destination = argc == 4 ? argv[3] : "";
 
   Messages messages;
-  Dialog dialog(destination);
-  Folder folder(argv[1]);
-  Ending end;
+  FakeSaveDialog dialog;
+  dialog.nextFileName = destination;
+  FakeProgramFolder folder(argv[1]);
+  FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
+  // The first end counts, as for the program.
+  const auto status = [&end] { return end.statuses.empty() ? 0 : end.statuses.front(); };
 
   Point("start");
   if (commands.OpenWorkFile()) {
@@ -317,6 +310,6 @@ int main(int argc, char* argv[]) {
       commands.mnuSaveasClick(choices);
     }
   }
-  Say("end " + std::to_string(end.status()));
-  return end.status();
+  Say("end " + std::to_string(status()));
+  return status();
 }

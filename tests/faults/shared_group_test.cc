@@ -595,6 +595,29 @@ TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
   EXPECT_TRUE(Twins(folder.path()).empty());
 }
 
+// A read-only file put at a name that was free at the last look is one put
+// there after the name was chosen, for Write Macro and for Save As alike;
+// it is left as it is.
+TEST(FreeAtTheLastLook, AReadOnlyFilePutThereSinceIsNamedSo) {
+  for (const bool saveAs : {false, true}) {
+    SCOPED_TRACE(saveAs ? "Save As" : "Write Macro");
+    TempFolder folder;
+    const std::string name = folder.File(saveAs ? "new.bas" : "MySettings.bas");
+    ScriptedCopy run(folder.path(), "free-at-last-look", saveAs ? name : "");
+    ASSERT_TRUE(run.StopsAt("free-at-last-look"));
+    WriteFileBytes(name, "put there since\r\n");
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    run.Continue();
+    const ScriptedCopy::Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Critical Cannot write the macro to \"" + name +
+                                       "\": a file was put there after it was chosen"});
+    EXPECT_EQ(ReadFileBytes(name), "put there since\r\n");
+    EXPECT_TRUE(Twins(folder.path()).empty());
+  }
+}
+
 // Save As over a file of a group she is not in: she cannot give her file
 // that group, and the group she can give it gets none of its rights.
 TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {

@@ -1,10 +1,8 @@
 #include "tests/support/system_reasons.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include "output_files/wide_text.h"
+#include "output_files/windows_headers_win32.h"
 #endif
 
 namespace system_reasons {
