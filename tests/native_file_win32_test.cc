@@ -152,7 +152,7 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
     // (Wine may not say where a link leads even with the newer function.)
     if (system.newerFunctionsHidden) {
       EXPECT_FALSE(followed) << system.name;
-      // The system's words for ERROR_NOT_SUPPORTED, as the README quotes them.
+      // The system's words for ERROR_NOT_SUPPORTED, as the manual quotes them.
       EXPECT_EQ(native_file::LastErrorText(), "The request is not supported.") << system.name;
     } else if (followed) {
       EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;

@@ -80,7 +80,7 @@ TEST_F(EarlierMacroTest, EachRefusalNamesTheFileAndItsReason) {
        "Cannot start from \"" + folder.File("lokc.bas") +
            "\", which is not a macro that Tarnwick writes: line 121: found ' MbeSendCommand "
            "\"LOKC \"', expected ' MbeSendCommand \"LOCK \"'"},
-      // The rows of the README's table of refusals.
+      // The rows of the manual's table of refusals.
       {"line_feeds_alone", Saved("lf.bas", JoinLines(SplitLines(initial), "\n")),
        "Cannot start from \"" + folder.File("lf.bas") + notAMacro +
            "line 1: the line ends in LF without CR; every line of a macro ends in CR LF"},
@@ -268,7 +268,7 @@ TEST_F(StartArguments, HelpAndARefusalShowOneUsageLine) {
   }
 }
 
-// The README's rows for the arguments, each list with the one outcome it
+// The manual's rows for the arguments, each list with the one outcome it
 // must have: "--" ends the options and is no argument itself, only --help
 // and --version are options, and one macro at most is taken.
 struct ArgumentCase {
