@@ -39,8 +39,8 @@
 #include "bench/bench_folder.h"
 #include "bench/median_reporter.h"
 #include "settings_window/control_table.h"
-#include "settings_window/form1.h"
-#include "settings_window/qt_services.h"
+#include "settings_window/form1_qt.h"
+#include "settings_window/services_qt.h"
 
 namespace {
 

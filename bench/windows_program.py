@@ -2,8 +2,8 @@
 """The Windows program under Wine against its two limits, built and packaged the same way.
 
 The limits: a native window with the same controls and one tooltip window
-(bench/same_controls_native_window.cc), and a bare native window of the same
-caption, menu and client size (bench/bare_native_window.cc). All three run
+(bench/same_controls_window_win32.cc), and a bare native window of the same
+caption, menu and client size (bench/bare_window_win32.cc). All three run
 in one Xvfb and one Wine prefix (its server kept running), by the same
 driver, in turns. The program and every process of the prefix, the Wine
 server among them, run on one CPU; Xvfb, xdotool and the driver on others.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program against its two limits, a native window with the same
-# controls (bench/same_controls_native_window.cc) and a bare native window
-# (bench/bare_native_window.cc), built the same way, side by side under Wine
+# controls (bench/same_controls_window_win32.cc) and a bare native window
+# (bench/bare_window_win32.cc), built the same way, side by side under Wine
 # in one Xvfb, the programs and their Wine server on one CPU: exec to the
 # window drawn and its first key answered, exec to the window mapped, peak
 # memory (VmHWM), and the size of the zip against the bare window's. Builds

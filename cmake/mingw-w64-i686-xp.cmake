@@ -3,7 +3,7 @@
 # model, whose runtime imports only functions that XP has; everything linked
 # statically, so that nothing goes beside the exe. _WIN32_WINNT and WINVER
 # make the system headers refuse what XP lacks; a newer function is looked
-# up at run time (output_files/win32_api.h). The subsystem version 5.01 lets
+# up at run time (output_files/api_win32.h). The subsystem version 5.01 lets
 # XP load it; no time stamp in the file, so that a commit gives one exe.
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(TARNWICK_MINGW i686-w64-mingw32)

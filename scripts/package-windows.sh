@@ -78,7 +78,7 @@ find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 size_kb=$(find "$folder" -type f -printf '%s\n' | awk '{ sum += $1 } END { printf "%d", (sum + 1023) / 1024 }')
 setup=$ROOT/dist/tarnwick-$version-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$folder" -DLISTS="$stage" \
-  -DOUTFILE="$setup" -DICON="$ROOT/app/windows/tarnwick.ico" -DSIZE_KB="$size_kb" \
+  -DOUTFILE="$setup" -DICON="$ROOT/app/win32/tarnwick.ico" -DSIZE_KB="$size_kb" \
   "$ROOT/packaging/windows/tarnwick.nsi"
 
 echo "$zip"

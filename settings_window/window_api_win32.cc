@@ -1,6 +1,6 @@
 #include "settings_window/window_api_win32.h"
 
-#include "output_files/win32_api.h"
+#include "output_files/api_win32.h"
 
 namespace window_api {
 namespace {

@@ -2,7 +2,7 @@
 // loaded rather than imported, looked up at run time so that one exe loads
 // on XP. Each caller keeps a fallback for a null answer. The file layer's
 // lookups, and the seam that hides the newer functions from both, are in
-// output_files/win32_api.h.
+// output_files/api_win32.h.
 #pragma once
 
 #include "output_files/windows_headers_win32.h"

@@ -18,7 +18,7 @@ ManifestDPIAware true
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 !define PROGID "Tarnwick.bas"
-; The class of Tarnwick's window (settings_window/win32_window.cc): while
+; The class of Tarnwick's window (settings_window/form1_win32.cc): while
 ; one is open, the program runs and its files must stay.
 !define WINDOW_CLASS "TarnwickForm1"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings_window/form1.h"
+#include "settings_window/form1_qt.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 

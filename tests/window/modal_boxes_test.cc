@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "output_files/paths.h"
-#include "settings_window/form1.h"
-#include "settings_window/qt_services.h"
+#include "settings_window/form1_qt.h"
+#include "settings_window/services_qt.h"
 #include "tests/support/window_rig.h"
 
 namespace {

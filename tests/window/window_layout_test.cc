@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "settings_window/form1.h"
+#include "settings_window/form1_qt.h"
 #include "tests/support/design_file.h"
 #include "tests/support/window_rig.h"
 

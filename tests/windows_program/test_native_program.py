@@ -171,9 +171,9 @@ def test_icons_drawn_for_16_and_32_pixels(exe):
 
 
 def test_the_icon_holds_the_small_images_as_their_script_draws_them(tmp_path):
-    """app/windows/small_icons.py draws the 16 and 32 pixel images; run
+    """app/win32/small_icons.py draws the 16 and 32 pixel images; run
     again on the checked-in icon, it changes nothing."""
-    windows = os.path.join(HERE, "..", "..", "app", "windows")
+    windows = os.path.join(HERE, "..", "..", "app", "win32")
     icon = os.path.join(windows, "tarnwick.ico")
     again = tmp_path / "again.ico"
     subprocess.run([sys.executable, os.path.join(windows, "small_icons.py"), icon, str(again)],

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "output_files/program_folder.h"
-#include "settings_window/win32_services.h"
-#include "settings_window/win32_window.h"
-#include "settings_window/windows_save_dialog.h"
+#include "settings_window/form1_win32.h"
+#include "settings_window/save_dialog_win32.h"
+#include "settings_window/services_win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings_window/form1.h"
+#include "settings_window/form1_qt.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,7 +19,7 @@
 
 #include "settings_window/combo_choice.h"
 #include "settings_window/menu_commands.h"
-#include "settings_window/widgets.h"
+#include "settings_window/widgets_qt.h"
 #include "settings_window/window_texts.h"
 
 namespace {

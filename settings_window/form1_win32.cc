@@ -1,4 +1,4 @@
-#include "settings_window/win32_window.h"
+#include "settings_window/form1_win32.h"
 
 #include <commctrl.h>
 #include <objbase.h>

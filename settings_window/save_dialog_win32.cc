@@ -1,4 +1,4 @@
-#include "settings_window/windows_save_dialog.h"
+#include "settings_window/save_dialog_win32.h"
 
 #include "output_files/windows_headers_win32.h"
 // After windows.h:

@@ -33,4 +33,4 @@ class MarkPlugin : public QObject {
                         "mark_plugin.json")
 };
 
-#include "mark_plugin.moc"
+#include "mark_plugin_qt.moc"

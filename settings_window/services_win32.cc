@@ -1,4 +1,4 @@
-#include "settings_window/win32_services.h"
+#include "settings_window/services_win32.h"
 
 #include "output_files/texts.h"
 #include "output_files/wide_text.h"

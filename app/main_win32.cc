@@ -1,12 +1,12 @@
 // Tarnwick on Windows: sets MicroStation J start-up choices on one native
 // window and writes the macro that applies them.
 #include "app/run_program.h"
+#include "output_files/api_win32.h"
 #include "output_files/native_file.h"
 #include "output_files/program_folder.h"
-#include "output_files/win32_api.h"
-#include "settings_window/win32_services.h"
-#include "settings_window/win32_window.h"
-#include "settings_window/windows_save_dialog.h"
+#include "settings_window/form1_win32.h"
+#include "settings_window/save_dialog_win32.h"
+#include "settings_window/services_win32.h"
 
 int main(int argc, char* argv[]) {
 #ifdef TARNWICK_AS_ON_XP

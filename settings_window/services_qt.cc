@@ -1,4 +1,4 @@
-#include "settings_window/qt_services.h"
+#include "settings_window/services_qt.h"
 
 #include <QCoreApplication>
 #include <QDir>

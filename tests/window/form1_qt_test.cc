@@ -1,6 +1,6 @@
 // The main window on Qt's offscreen platform, driven by keys and clicks, with
 // message boxes and the Save dialog answered through fakes.
-#include "settings_window/form1.h"
+#include "settings_window/form1_qt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -604,4 +604,4 @@ class Form1Test : public QObject {
 };
 
 QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+#include "form1_qt_test.moc"

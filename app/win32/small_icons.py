@@ -6,7 +6,7 @@ large drawing (packaging/tarnwick.svg) blurs there, so these two sizes are
 drawn pixel by pixel, in its colours. Every other image of ICO is kept as it
 is; the result goes to OUT (ICO itself when OUT is not given). Running it again
 on its own result changes nothing, which the packaging tests check for
-app/windows/tarnwick.ico.
+app/win32/tarnwick.ico.
 """
 
 import struct

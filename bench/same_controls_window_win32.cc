@@ -1,5 +1,5 @@
 // The least a native Windows program with tarnwick's controls can be: the
-// bare window (bench/bare_native_window.cc) with every control of the
+// bare window (bench/bare_window_win32.cc) with every control of the
 // control table made once, in its place and font, and one tooltip window
 // that holds their tooltips, set up as the first event after the window is
 // shown. Nothing is read, corrected or written: no keyboard order, access

@@ -1,5 +1,5 @@
 // The list of file types as the common Save dialog takes it.
-#include "settings_window/windows_save_dialog.h"
+#include "settings_window/save_dialog_win32.h"
 
 #include <gtest/gtest.h>
 

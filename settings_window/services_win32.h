@@ -1,6 +1,6 @@
 // The real platform services of the native Windows program: the system's
 // message boxes and the end of the program. The Save dialog is
-// windows_save_dialog.h.
+// save_dialog_win32.h.
 #pragma once
 
 #include "output_files/services.h"

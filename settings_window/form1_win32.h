@@ -2,7 +2,7 @@
 // plain Win32 API: every control of the table in Controls(), at its place at
 // the monitor's pixel density, the File menu with its three commands and
 // their Ctrl keys, the frames' access keys, and the placement at load. Like
-// the Qt window of form1.h it only maps its controls to MacroSettings; the
+// the Qt window of form1_qt.h it only maps its controls to MacroSettings; the
 // commands do the rest.
 #pragma once
 

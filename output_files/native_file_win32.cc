@@ -15,12 +15,12 @@
 #include <optional>
 #include <utility>
 
+#include "output_files/api_win32.h"
 #include "output_files/native_file.h"
 #include "output_files/native_file_common.h"
-#include "output_files/native_file_windows.h"
+#include "output_files/native_file_win32.h"
 #include "output_files/texts.h"
 #include "output_files/wide_text.h"
-#include "output_files/win32_api.h"
 
 namespace native_file {
 namespace {

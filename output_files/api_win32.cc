@@ -1,4 +1,4 @@
-#include "output_files/win32_api.h"
+#include "output_files/api_win32.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "settings_window/widgets.h"
+#include "settings_window/widgets_qt.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

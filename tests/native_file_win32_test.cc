@@ -2,7 +2,7 @@
 // makes no reparse points and no devices at a file's name, so those rows give
 // the layer the system's answers in place of real files: they stand for the
 // real thing, which only a run on Windows proves.
-#include "output_files/native_file_windows.h"
+#include "output_files/native_file_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
+#include "output_files/api_win32.h"
 #include "output_files/file_error.h"
 #include "output_files/texts.h"
-#include "output_files/win32_api.h"
 #include "output_files/windows_headers_win32.h"
 #include "output_files/work_file.h"
 #include "tests/support/golden.h"

@@ -1,6 +1,6 @@
 // Tarnwick on Linux: sets MicroStation J start-up choices on one Qt window
 // and writes the macro that applies them. Windows has its own native window
-// (main_windows.cc).
+// (main_win32.cc).
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -12,8 +12,8 @@
 #include "app/start_arguments.h"
 #include "output_files/native_file.h"
 #include "output_files/program_folder.h"
-#include "settings_window/form1.h"
-#include "settings_window/qt_services.h"
+#include "settings_window/form1_qt.h"
+#include "settings_window/services_qt.h"
 
 namespace {
 
