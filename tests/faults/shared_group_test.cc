@@ -511,6 +511,27 @@ TEST_P(LinksInTheGroupFolder, AreFollowedOnlyWhenSheOrTheFoldersOwnerMadeThem) {
 INSTANTIATE_TEST_SUITE_P(Links, LinksInTheGroupFolder, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/// While `run` waits at `stop`, another puts a file at `name` (read-only if
+/// asked); the run then fails over that file and leaves it as it was, and
+/// no twin of the program's stays in `folder`.
+void ExpectAFilePutThereSinceIsLeftAlone(ScriptedCopy& run, const std::string& stop,
+                                         const std::string& name, const std::string& folder,
+                                         bool readOnly = false) {
+  ASSERT_TRUE(run.StopsAt(stop));
+  WriteFileBytes(name, "put there since\r\n");
+  if (readOnly) {
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  }
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot write the macro to \"" + name +
+                                     "\": a file was put there after it was chosen"});
+  EXPECT_EQ(ReadFileBytes(name), "put there since\r\n");
+  EXPECT_TRUE(Twins(folder).empty());
+}
+
 // A file system without nameless files and without a rename that keeps
 // from replacing: a new name is given as a second name, never over a file.
 class NoNoReplaceRename : public ::testing::Test {
@@ -544,16 +565,7 @@ TEST_F(NoNoReplaceRename, ANewNameIsGivenAndTheTwinGoes) {
 TEST_F(NoNoReplaceRename, ANameTakenAtTheLastMomentIsLeftAlone) {
   const std::string chosen = folder.File("new.bas");
   ScriptedCopy run(folder.path(), "before-rename", chosen);
-  ASSERT_TRUE(run.StopsAt("before-rename"));
-  WriteFileBytes(chosen, "put there since\r\n");
-  run.Continue();
-  const ScriptedCopy::Outcome outcome = run.Finish();
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
-                                     "\": a file was put there after it was chosen"});
-  EXPECT_EQ(ReadFileBytes(chosen), "put there since\r\n");
-  EXPECT_TRUE(Twins(folder.path()).empty());
+  ExpectAFilePutThereSinceIsLeftAlone(run, "before-rename", chosen, folder.path());
 }
 
 // A file system without nameless files but with the rename that keeps from
@@ -565,16 +577,7 @@ TEST(NamedTwin, ANameTakenAtTheLastMomentIsLeftAlone) {
   const std::string chosen = folder.File("new.bas");
   ScriptedCopy run(folder.path(), "before-rename", chosen);
   unsetenv("TARNWICK_NO_NAMELESS_FILES");
-  ASSERT_TRUE(run.StopsAt("before-rename"));
-  WriteFileBytes(chosen, "put there since\r\n");
-  run.Continue();
-  const ScriptedCopy::Outcome outcome = run.Finish();
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
-                                     "\": a file was put there after it was chosen"});
-  EXPECT_EQ(ReadFileBytes(chosen), "put there since\r\n");
-  EXPECT_TRUE(Twins(folder.path()).empty());
+  ExpectAFilePutThereSinceIsLeftAlone(run, "before-rename", chosen, folder.path());
 }
 
 // Write Macro where there was no MySettings.bas at the last look: a file put
@@ -583,16 +586,7 @@ TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
   TempFolder folder;
   const std::string bas = folder.File("MySettings.bas");
   ScriptedCopy run(folder.path(), "before-rename");
-  ASSERT_TRUE(run.StopsAt("before-rename"));
-  WriteFileBytes(bas, "put there since\r\n");
-  run.Continue();
-  const ScriptedCopy::Outcome outcome = run.Finish();
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"Critical Cannot write the macro to \"" + bas +
-                                     "\": a file was put there after it was chosen"});
-  EXPECT_EQ(ReadFileBytes(bas), "put there since\r\n");
-  EXPECT_TRUE(Twins(folder.path()).empty());
+  ExpectAFilePutThereSinceIsLeftAlone(run, "before-rename", bas, folder.path());
 }
 
 // A read-only file put at a name that was free at the last look is one put
@@ -604,17 +598,7 @@ TEST(FreeAtTheLastLook, AReadOnlyFilePutThereSinceIsNamedSo) {
     TempFolder folder;
     const std::string name = folder.File(saveAs ? "new.bas" : "MySettings.bas");
     ScriptedCopy run(folder.path(), "free-at-last-look", saveAs ? name : "");
-    ASSERT_TRUE(run.StopsAt("free-at-last-look"));
-    WriteFileBytes(name, "put there since\r\n");
-    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
-    run.Continue();
-    const ScriptedCopy::Outcome outcome = run.Finish();
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.messages,
-              std::vector<std::string>{"Critical Cannot write the macro to \"" + name +
-                                       "\": a file was put there after it was chosen"});
-    EXPECT_EQ(ReadFileBytes(name), "put there since\r\n");
-    EXPECT_TRUE(Twins(folder.path()).empty());
+    ExpectAFilePutThereSinceIsLeftAlone(run, "free-at-last-look", name, folder.path(), true);
   }
 }
 
