@@ -602,19 +602,37 @@ TEST(FreeAtTheLastLook, AReadOnlyFilePutThereSinceIsNamedSo) {
   }
 }
 
-// Save As over a file of a group she is not in: she cannot give her file
-// that group, and the group she can give it gets none of its rights.
-TEST(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+// Save As onto a file in a group folder of Ann's: her user and Bob's, the
+// folder, and in it the chosen file, made by each test as it needs them.
+class SharedGroupFolderReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    members = GroupMembers();
+    if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  }
+  /// The group folder of `folderMode`, and in it `name` holding `bytes`, of
+  /// `owner` and `group` with `mode`: the file chosen.
+  void MakeChosen(mode_t folderMode, const std::string& name, const std::string& bytes, uid_t owner,
+                  gid_t group, mode_t mode) {
+    ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, folderMode, shared, program));
+    chosen = shared + "/" + name;
+    WriteFileBytes(chosen, bytes);
+    ASSERT_EQ(chown(chosen.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(chosen.c_str(), mode), 0);
+  }
+  std::optional<Members> members;
   TempFolder folder;
   std::string shared;
   std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
-  const std::string chosen = shared + "/chosen.bas";
-  WriteFileBytes(chosen, "asked about\r\n");
-  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
-  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+  std::string chosen;
+};
+
+// Save As over a file of a group she is not in: she cannot give her file
+// that group, and the group she can give it gets none of its rights.
+TEST_F(SharedGroupFolderReplace, AGroupSheIsNotInIsNotKeptNorItsRights) {
+  // Her file, of the group root.
+  ASSERT_NO_FATAL_FAILURE(
+      MakeChosen(03775, "chosen.bas", "asked about\r\n", members->ann.uid, 0, 0664));
 
   ScriptedCopy run(shared, "-", chosen, members->ann, program);
   const ScriptedCopy::Outcome outcome = run.Finish();
@@ -642,17 +660,10 @@ std::string AccessListOf(const std::string& path) {
 
 // Her file's access list keeps its named entries, but the owning group's
 // entry was meant for a group she cannot give her new file: it gives none.
-TEST(SharedGroupFolderReplace, AGroupSheIsNotInGetsNoneOfItsAccessEntry) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  std::string shared;
-  std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
-  const std::string chosen = shared + "/chosen.bas";
-  WriteFileBytes(chosen, "asked about\r\n");
-  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, 0), 0);  // group root
-  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+TEST_F(SharedGroupFolderReplace, AGroupSheIsNotInGetsNoneOfItsAccessEntry) {
+  // Her file, of the group root.
+  ASSERT_NO_FATAL_FAILURE(
+      MakeChosen(03775, "chosen.bas", "asked about\r\n", members->ann.uid, 0, 0664));
   if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
     GTEST_SKIP() << "no access lists here";
   }
@@ -668,17 +679,9 @@ TEST(SharedGroupFolderReplace, AGroupSheIsNotInGetsNoneOfItsAccessEntry) {
 
 // Where the new file takes no access list, the group's bits of her file
 // are its owning group's own entry (r), not the mask (rw) that its mode shows.
-TEST(SharedGroupFolderReplace, WithoutAccessListsTheGroupGetsItsOwnEntryNotTheMask) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  std::string shared;
-  std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
-  const std::string chosen = shared + "/chosen.bas";
-  WriteFileBytes(chosen, "asked about\r\n");
-  ASSERT_EQ(chown(chosen.c_str(), members->ann.uid, members->ann.gid), 0);
-  ASSERT_EQ(chmod(chosen.c_str(), 0664), 0);
+TEST_F(SharedGroupFolderReplace, WithoutAccessListsTheGroupGetsItsOwnEntryNotTheMask) {
+  ASSERT_NO_FATAL_FAILURE(
+      MakeChosen(03775, "chosen.bas", "asked about\r\n", members->ann.uid, members->ann.gid, 0664));
   if (std::system(("setfacl -m u:nobody:rwx,g::r,m::rw '" + chosen + "'").c_str()) != 0) {
     GTEST_SKIP() << "no access lists here";
   }
@@ -697,17 +700,9 @@ TEST(SharedGroupFolderReplace, WithoutAccessListsTheGroupGetsItsOwnEntryNotTheMa
 // Save As over another member's file in a folder that is not sticky: the
 // file becomes hers, with no more of his mode than her new files get there
 // (her umask 022), and not his set-user-ID bit.
-TEST(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFilesGet) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  std::string shared;
-  std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
-  const std::string chosen = shared + "/bobs.bas";
-  WriteFileBytes(chosen, "bob's\r\n");
-  ASSERT_EQ(chown(chosen.c_str(), members->bob.uid, members->bob.gid), 0);
-  ASSERT_EQ(chmod(chosen.c_str(), 04775), 0);
+TEST_F(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFilesGet) {
+  ASSERT_NO_FATAL_FAILURE(
+      MakeChosen(02775, "bobs.bas", "bob's\r\n", members->bob.uid, members->bob.gid, 04775));
 
   const mode_t umaskBefore = umask(022);
   ScriptedCopy run(shared, "-", chosen, members->ann, program);
