@@ -193,6 +193,7 @@ class XServer:
             self.runtime_dir = tempfile.mkdtemp(prefix="xdg-")
         self.runs = []      # every Run started on this server
         self.sessions = []  # every accessibility session on this server
+        self.helpers = []   # processes that serve the server's programs, ended before it
 
     def env(self):
         """The environment of a program on this server: the test's own, with no
@@ -280,6 +281,9 @@ class XServer:
     def stop(self):
         for run in self.runs:
             run.kill()
+        for helper in self.helpers:
+            helper.kill()
+            helper.wait()
         self.process.terminate()
         self.process.wait(timeout=TIMEOUT)
         if self.runtime_dir is not None:

@@ -22,11 +22,24 @@ TIMEOUT = 60.0
 WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
                            "wine-prefix.sh")
 SEPARATOR = "---------------------------"
+WINDOW_STATES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window_states.py")
 
 
 def windows_path(path):
     """The path under which Wine's programs see the Linux path `path`."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def keep_window_states(server):
+    """Starts window_states.py on `server` once, before any Wine program: the
+    window states that Wine waits for when a window closes."""
+    if any(helper.args[-1] == WINDOW_STATES for helper in server.helpers):
+        return
+    process = subprocess.Popen([sys.executable, WINDOW_STATES], env=server.env(),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    server.helpers.append(process)
+    if process.stdout.readline().strip() != "ready":
+        raise RuntimeError("window_states.py did not start: status %s" % process.wait())
 
 
 class Wine:
@@ -36,6 +49,7 @@ class Wine:
 
     def __init__(self, server, prefix=None, persistent=True):
         self.server = server
+        keep_window_states(server)
         # An own prefix lives in a temporary folder, beside its lock and log.
         self.own_folder = None if prefix else tempfile.mkdtemp(prefix="wine-prefix-")
         self.persistent = False
