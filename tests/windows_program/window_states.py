@@ -7,9 +7,9 @@ message box, the Save dialog, the program's own) would cost Wine's wait of
 two seconds. Nothing else of a window manager is done: no frame, no focus,
 no placing.
 
-Run as `python3 window_states.py` with DISPLAY set; it writes "ready" once
-it sees every window mapped after, and runs until it is ended or the X
-server goes.
+Run as `python3 window_states.py` with DISPLAY set. It writes "ready" once
+it watches the server, so that every window mapped from then on gets its
+state, and runs until it is ended or the X server goes.
 """
 
 import ctypes
