@@ -185,6 +185,23 @@ std::set<std::string> TemporaryNamesIn(const std::string& folder) {
   return names;
 }
 
+/// A new file made in a folder of its own.
+struct NewFileInFolder {
+  TempFolder folder;
+  const native_file::HeldFolder held{folder.path()};
+  const native_file::NewFile file{held};
+};
+
+/// The name of the one temporary file in `made`'s folder, once the folder is
+/// held and the file made.
+void OnlyTemporaryName(const NewFileInFolder& made, std::string& name) {
+  ASSERT_TRUE(made.held.opened());
+  ASSERT_TRUE(made.file.created()) << native_file::LastErrorText();
+  const std::set<std::string> names = TemporaryNamesIn(made.folder.path());
+  ASSERT_EQ(names.size(), 1u);
+  name = *names.begin();
+}
+
 // Another user who knows the process id and roughly the time must not be
 // able to foresee the name, as they could from a generator seeded with them.
 TEST(WindowsRandomNames, TheTemporaryNameIsNotForetoldByTheProcessIdAndTheTime) {
@@ -195,13 +212,9 @@ TEST(WindowsRandomNames, TheTemporaryNameIsNotForetoldByTheProcessIdAndTheTime) 
   const std::uint64_t since1601 =
       (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
   const auto start = static_cast<unsigned>(since1601 / 10000000 - 11644473600ULL);
-  TempFolder folder;
-  const native_file::HeldFolder held(folder.path());
-  ASSERT_TRUE(held.opened());
-  const native_file::NewFile file(held);
-  ASSERT_TRUE(file.created()) << native_file::LastErrorText();
-  const std::set<std::string> names = TemporaryNamesIn(folder.path());
-  ASSERT_EQ(names.size(), 1u);
+  const NewFileInFolder made;
+  std::string name;
+  ASSERT_NO_FATAL_FAILURE(OnlyTemporaryName(made, name));
   const auto now = static_cast<unsigned>(std::time(nullptr));
   std::set<std::string> foretold;
   for (unsigned second = start - 2; second <= now + 2; ++second) {
@@ -212,20 +225,16 @@ TEST(WindowsRandomNames, TheTemporaryNameIsNotForetoldByTheProcessIdAndTheTime) 
       foretold.insert(name);
     }
   }
-  EXPECT_EQ(foretold.count(*names.begin()), 0u) << *names.begin();
+  EXPECT_EQ(foretold.count(name), 0u) << name;
 }
 
 // ---- What the new file is while it is written, and how it is put in place --
 
 TEST(WindowsNewFile, SharesNothingWhileItIsWritten) {
-  TempFolder folder;
-  const native_file::HeldFolder held(folder.path());
-  ASSERT_TRUE(held.opened());
-  const native_file::NewFile file(held);
-  ASSERT_TRUE(file.created()) << native_file::LastErrorText();
-  const std::set<std::string> names = TemporaryNamesIn(folder.path());
-  ASSERT_EQ(names.size(), 1u);
-  const std::wstring path = Utf8Path(folder.File(*names.begin())).wstring();
+  const NewFileInFolder made;
+  std::string name;
+  ASSERT_NO_FATAL_FAILURE(OnlyTemporaryName(made, name));
+  const std::wstring path = Utf8Path(made.folder.File(name)).wstring();
   for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{DELETE}}) {
     HANDLE other =
         CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
