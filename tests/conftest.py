@@ -237,6 +237,21 @@ class Program:
     def written_to(self, path):
         return "Macro has been written to " + self.shown(path)
 
+    def replace_declined(self):
+        """A run in a new folder whose Save As onto the folder's old.bas
+        (holding "old") was answered No, which keeps that file; the folder,
+        the run and the path of old.bas."""
+        folder = self.new_folder()
+        run = self.start(folder)
+        run.wait_for_window()
+        target = folder.file("old.bas")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        self.save_as(run, target)
+        assert run.answer("n") == "Replace existing file?"
+        assert folder.read("old.bas") == b"old"
+        return folder, run, target
+
 
 @pytest.fixture
 def program(platform, cleanup):

@@ -60,15 +60,7 @@ def test_save_as_a_typed_name_without_extension(program):
 
 
 def test_save_as_onto_an_existing_file_answered_no_then_yes(program):
-    folder = program.new_folder()
-    run = program.start(folder)
-    run.wait_for_window()
-    target = folder.file("old.bas")
-    with open(target, "wb") as f:
-        f.write(b"old")
-    program.save_as(run, target)
-    assert run.answer("n") == "Replace existing file?"
-    assert folder.read("old.bas") == b"old"
+    folder, run, target = program.replace_declined()
     assert folder.read("MySettings.dat") == b""
 
     run.focus(run.window)

@@ -168,15 +168,7 @@ def test_what_a_box_shows_is_what_the_macro_gets(program, row):
 def test_save_as_offers_the_name_chosen_last(program):
     """After No to "Replace existing file?", the dialog offers that name
     again: Enter and Yes replace it."""
-    folder = program.new_folder()
-    run = program.start(folder)
-    run.wait_for_window()
-    target = folder.file("old.bas")
-    with open(target, "wb") as f:
-        f.write(b"old")
-    program.save_as(run, target)
-    assert run.answer("n") == "Replace existing file?"
-    assert folder.read("old.bas") == b"old"
+    folder, run, target = program.replace_declined()
     run.focus(run.window)
     run.key("ctrl+s")
     run.focus(program.server.find_window("Save As", run=run))
