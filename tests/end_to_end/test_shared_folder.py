@@ -67,6 +67,17 @@ def assert_shown(box, text):
     assert box.buttons == ["OK"]
 
 
+def write_the_initial_macro(run, session, folder):
+    """Ctrl+W in a run of untouched choices: the message names MySettings.bas
+    in `folder`, the program ends, and the file holds the initial macro."""
+    run.key("ctrl+w")
+    box = session.wait_for_message()
+    run.answer_message()
+    assert_shown(box, "Macro has been written to " + folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert folder.read("MySettings.bas") == harness.golden("initial.bas")
+
+
 # ---- Nothing in the program's folder is code or configuration -------------------
 
 # Every folder a toolkit plugin is looked for in; the planted plugin is the
@@ -157,12 +168,7 @@ def test_a_whole_run_touches_nothing_in_its_folder_but_its_own_files(server, ses
                                "-e", "trace=%file,getdents64,fstat"])
     cleanup(run.kill)
     run.wait_for_window()
-    run.key("ctrl+w")
-    box = session.wait_for_message()
-    run.answer_message()
-    assert_shown(box, "Macro has been written to " + folder.file("MySettings.bas"))
-    assert run.wait() == 0, run.output
-    assert folder.read("MySettings.bas") == harness.golden("initial.bas")
+    write_the_initial_macro(run, session, folder)
     assert not mark.exists(), "the planted plugin was loaded"
     own = {folder.path, folder.program, folder.file("MySettings.dat"),
            folder.file("MySettings.bas")}
@@ -278,12 +284,7 @@ def test_a_moved_program_file_changes_nothing_about_where_the_macro_goes(server,
     # a folder of theirs beside it.
     os.mkdir(folder.file("elsewhere"))
     os.rename(folder.program, folder.file("elsewhere/tarnwick"))
-    run.key("ctrl+w")
-    box = session.wait_for_message()
-    run.answer_message()
-    assert_shown(box, "Macro has been written to " + folder.file("MySettings.bas"))
-    assert run.wait() == 0, run.output
-    assert folder.read("MySettings.bas") == harness.golden("initial.bas")
+    write_the_initial_macro(run, session, folder)
     assert sorted(os.listdir(folder.file("elsewhere"))) == ["tarnwick"]
     assert_no_twin(folder.path)
 
