@@ -9,6 +9,12 @@ export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS CTEST_PARALLEL_LEVEL=$JOBS
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 
+# ccache's cache stays outside the clone (its own default, in the user's
+# cache folder), and the paths it keys on are taken relative to the clone, so
+# that a second clone of the same commit compiles from the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 APT_UPDATED=${APT_UPDATED:-}
 # need_packages PKG...: installs those of PKG that are not installed yet.
 need_packages() {
@@ -38,7 +44,7 @@ need_wine32() {
 }
 
 # What every build needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+BUILD_PACKAGES=(cmake ninja-build ccache g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev fonts-liberation2 fonts-dejavu-core)
 
 # What the tests need besides: an X server of their own and a way to drive it,
