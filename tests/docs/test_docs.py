@@ -182,7 +182,8 @@ def table_rows(text):
             continue
         if i + 1 < len(lines) and set(lines[i + 1]) <= set("|-: ") and "-" in lines[i + 1]:
             continue  # a heading row
-        rows.append([cell.strip() for cell in line.strip().strip("|").split("|")])
+        cells = re.split(r"(?<!\\)\|", line.strip().strip("|"))
+        rows.append([cell.strip().replace("\\|", "|") for cell in cells])
     return rows
 
 
@@ -257,3 +258,58 @@ def test_the_table_of_choices_says_what_each_choice_writes():
                 # Words for the lines of other rows ("the line of each view button").
                 wrong.append(f"{member} {state}: {cell!r}, but it writes {written}")
     assert not wrong, "\n".join(wrong)
+
+
+# ---- Every message the program can show has its row ---------------------------
+
+# The headers of the program's texts, and the names in them that no message
+# shows: the caption of every box, the file names, the Save dialog's types,
+# the help and the version.
+MESSAGE_HEADERS = ("output_files/texts.h", "app/start_texts.h")
+NOT_MESSAGES = {"kAppTitle", "kWorkFileName", "kDefaultMacroName", "kSaveFilter", "kHelp",
+                "kVersionName"}
+# The sources that build the reasons of a refusal piece by piece: why an
+# earlier macro is not one that Tarnwick writes, and what the window cannot show.
+MESSAGE_SOURCES = ("macro_writer/read_macro.cc", "settings_window/window_can_hold.cc")
+
+
+def text_constants(header):
+    """name: text of each string constant of `header`, its pieces joined."""
+    code = re.sub(r"//[^\n]*", "", read(os.path.join(ROOT, header)))
+    found = {}
+    for name, body in re.findall(r"\bstd::string_view (k\w+) =\s*((?:\"(?:[^\"\\]|\\.)*\"\s*)+);",
+                                 code):
+        found[name] = "".join(re.findall(r"\"((?:[^\"\\]|\\.)*)\"", body))
+    return found
+
+
+def message_pieces():
+    """Every text the program puts into a message, with where it is written."""
+    pieces = []
+    for header in MESSAGE_HEADERS:
+        for name, text in text_constants(header).items():
+            if name not in NOT_MESSAGES:
+                pieces.append((f"{header} {name}", text))
+    for source in MESSAGE_SOURCES:
+        code = re.sub(r"//[^\n]*", "", read(os.path.join(ROOT, source)))
+        for literal in re.findall(r"\"((?:[^\"\\]|\\.)*)\"", code):
+            # Words joined to what is filled in around them; a piece of a
+            # single word, a format or punctuation is no text of its own.
+            words = literal.strip(" ,;:'")
+            if re.search(r"[a-z]+ [a-z]+", words) and "%" not in words:
+                pieces.append((source, words))
+    return pieces
+
+
+def message_rows():
+    """The message of each row of the manual's tables, without its marks."""
+    return [row[0].replace("`", "").replace("*", "") for row in table_rows(read(MANUAL))]
+
+
+def test_every_message_text_of_the_program_has_its_row():
+    rows = message_rows()
+    pieces = message_pieces()
+    assert len(pieces) > 40, f"found only {len(pieces)} texts of messages: {pieces}"
+    missing = [f"{where}: {text!r}" for where, text in pieces
+               if not any(text in row for row in rows)]
+    assert not missing, "texts of messages that no row of the manual shows:\n" + "\n".join(missing)
