@@ -64,7 +64,7 @@ Var AllUsersButton
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tarnwick.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Tarnwick"
-Page custom ModePageShow ModePageLeave
+Page custom ModePageShow ModePageLeave " "  ; its title like the Modern UI pages'
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
@@ -279,10 +279,14 @@ Function FinishPageShow
 FunctionEnd
 
 Function un.onInit
-  ; The install for all users is the one whose folder the machine's entry names.
+  ; The install for all users is the one whose folder the machine's entry
+  ; names, however either spells it (_?= may give its short name).
   StrCpy $AllUsers 0
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $R1 == $INSTDIR
+  GetFullPathName /SHORT $R2 $R1
+  GetFullPathName /SHORT $R3 $INSTDIR
+  ${If} $R1 != ""
+  ${AndIf} $R2 == $R3
     StrCpy $AllUsers 1
     Call un.NeedAdministrator
     ${If} $R0 != ""
