@@ -8,6 +8,7 @@ package's own and those of Windows' names and paths.
 
 import os
 import re
+import time
 import zipfile
 
 import pytest
@@ -74,6 +75,16 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     texts = wine.dialog_texts(title)
     assert name in texts, texts
     assert not [text for text in texts if "Nullsoft" in text or "NSIS" in text], texts
+    # The first page asks for whom; for all users, the next one offers
+    # Program Files.
+    assert "Just for &me (no administrator rights needed)" in texts, texts
+    assert "For &all users of this computer (an administrator only)" in texts, texts
+    shown.key("alt+a", "Return")
+    folder = program_files(wine) + r"\Tarnwick"
+    deadline = time.monotonic() + wh.TIMEOUT
+    while folder not in texts and time.monotonic() < deadline:
+        texts = wine.dialog_texts(title)
+    assert folder in texts, texts
     shown.key("Escape")  # cancels before anything is installed
     wine.wait_idle()
 
