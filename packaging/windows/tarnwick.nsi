@@ -64,7 +64,7 @@ Var AllUsersButton
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tarnwick.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Tarnwick"
-Page custom ModePageShow ModePageLeave " "  ; its title like the Modern UI pages'
+Page custom ModePageShow ModePageLeave " "  ; titled like the Modern UI's pages
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
@@ -75,10 +75,9 @@ Page custom ModePageShow ModePageLeave " "  ; its title like the Modern UI pages
 
 ; Waits until no Tarnwick runs: asks to close it, or, silent, ends with
 ; STATUS_RUNNING by STOP (Quit, or Abort in a section) before anything is
-; changed. A window of this session is
-; found by its class; a copy that another user (or session) runs from the
-; folder, by its program file, which Windows lets nobody open for writing
-; while it runs.
+; changed. A window of this session is found by its class; a copy that
+; another user (or session) runs from the folder, by its program file, which
+; Windows lets nobody open for writing while it runs.
 !macro WaitForTarnwickClosed STOP
   ${Do}
     FindWindow $0 "${WINDOW_CLASS}"
