@@ -136,50 +136,48 @@ Destination OwnDestination(const std::string& path,
   return destination;
 }
 
-Destination ChosenDestination(const std::string& path) {
+Destination ChosenDestination(const std::string& path, const OwnFiles& own) {
   Destination destination;
   destination.path = path;
-  native_file::FileFacts facts;
-  if (!native_file::FactsAt(path, facts)) {
-    destination.rule = Destination::Rule::ChosenNew;
-    destination.refusal = native_file::LastErrorText();
-    destination.unknown = true;
-    return destination;
-  }
-  if (native_file::LinkMadeByAnother(path)) {
-    destination.rule = Destination::Rule::ChosenExisting;
-    destination.refusal = texts::kLinkByAnother;
-    destination.notToAsk = true;
-    return destination;
-  }
-  std::string target = path;
-  if (facts.kind == native_file::FileKind::Missing) {
-    destination.rule = Destination::Rule::ChosenNew;
-  } else {
-    destination.rule = Destination::Rule::ChosenExisting;
-    if (facts.kind == native_file::FileKind::Link) {
-      if (!native_file::Resolve(path, target) || !native_file::FactsAt(target, facts)) {
-        destination.refusal = texts::kLeadsNowhere;
-        return destination;
-      }
-    }
-    if (facts.kind != native_file::FileKind::Regular) {
-      destination.refusal = NotAFileReason(facts.kind);
+  destination.rule = Destination::Rule::ChosenNew;
+  // One walk by handle: the folder it ends in is the one every later step
+  // looks in, whatever the path leads to meanwhile.
+  native_file::WalkedName end;
+  switch (native_file::WalkToName(path, end)) {
+    case native_file::WalkResult::Reached:
+      break;
+    case native_file::WalkResult::LinkByAnother:
+      destination.rule = Destination::Rule::ChosenExisting;
+      destination.refusal = texts::kLinkByAnother;
       return destination;
+    case native_file::WalkResult::NoFolder:
+      destination.refusal = native_file::LastErrorText();
+      return destination;
+    case native_file::WalkResult::Failed:
+      destination.refusal = native_file::LastErrorText();
+      destination.unknown = true;
+      return destination;
+  }
+  const native_file::FileFacts& facts = end.facts;
+  if (facts.kind != native_file::FileKind::Missing || end.throughLink) {
+    destination.rule = Destination::Rule::ChosenExisting;
+    if (facts.kind == native_file::FileKind::Missing) {
+      destination.refusal = texts::kLeadsNowhere;
+    } else if (facts.kind != native_file::FileKind::Regular) {
+      destination.refusal = NotAFileReason(facts.kind);
+    } else if (own.program && facts.identity == *own.program) {
+      destination.refusal = texts::kIsTheProgram;
+    } else if (own.workFile && facts.identity == *own.workFile) {
+      destination.refusal = texts::kIsTheWorkFile;
     }
+    if (!destination.refusal.empty()) return destination;
   }
-  std::string folderPath;
-  native_file::SplitPath(target, folderPath, destination.name);
-  auto folder = std::make_shared<const native_file::HeldFolder>(folderPath);
-  if (!folder->opened()) {
-    destination.refusal = native_file::LastErrorText();
-    return destination;
-  }
-  destination.folder = folder;
+  destination.folder = end.folder;
+  destination.name = end.name;
   if (destination.rule == Destination::Rule::ChosenExisting) {
     // The file itself from now on: whatever is put at its name meanwhile,
     // this one is what the user was asked about.
-    auto file = std::make_shared<const native_file::HeldFile>(*folder, destination.name);
+    auto file = std::make_shared<const native_file::HeldFile>(*end.folder, destination.name);
     if (!file->opened()) {
       destination.refusal = native_file::LastErrorText();
     } else if (file->facts().kind != native_file::FileKind::Regular ||

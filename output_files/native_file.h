@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,12 +80,6 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 /// cannot tell.
 bool Resolve(const std::string& path, std::string& resolved);
 
-/// Whether the way to `path` follows a link that another user made in a
-/// folder that others than its owner may write: the chosen name itself or
-/// any link on the way. Only links made by this user or by the folder's
-/// owner are followed there. Always false on Windows.
-bool LinkMadeByAnother(const std::string& path);
-
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.
 std::string Absolute(const std::string& path);
@@ -98,8 +93,12 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name);
 /// leads meanwhile.
 class HeldFolder {
  public:
-  /// Opens the folder that `path` leads to; see opened().
+  /// Opens the folder that `path` leads to, on POSIX under the link rule of
+  /// OpenFolderUnderLinkRule (a link it does not follow leaves "Permission
+  /// denied"); see opened().
   explicit HeldFolder(std::string path);
+  /// Holds the open folder `handle`, its own from now on, reached at `path`.
+  HeldFolder(std::string path, std::intptr_t handle);
   ~HeldFolder();
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
@@ -111,7 +110,8 @@ class HeldFolder {
   std::string PathOf(const std::string& name) const;
 
   /// Whether its path still leads to the very folder held: false when it
-  /// was moved, renamed or removed since.
+  /// was moved, renamed or removed since. The path is walked again by the
+  /// link rule only to compare identities.
   bool StillAtItsPath() const;
 
   /// The facts of `name` in the held folder, a link not followed, as FactsAt.
@@ -125,6 +125,43 @@ class HeldFolder {
   std::intptr_t handle_ = kNone;
   FileIdentity identity_;
 };
+
+/// How a walk under the link rule ended.
+enum class WalkResult {
+  Reached,
+  /// A link on the way that the rule does not follow.
+  LinkByAnother,
+  /// A part on the way is missing or is not a folder.
+  NoFolder,
+  /// The system could not tell; its reason is left for LastErrorText().
+  Failed,
+};
+
+/// Opens the folder that `path` leads to by handle, under the link rule: from
+/// the root (a relative path from the current folder), one part at a time in
+/// the folder held so far, each part opened without following a link. A
+/// link is followed only if this user made it, root made it, or whoever made
+/// it owns what it leads to, judged on what is opened at its end; so for
+/// every link on the way, in every folder. Nothing is created or written.
+/// On Reached `folder` holds it, its path() `path` made absolute; otherwise
+/// `folder` is null. On Windows the folder is opened by its path.
+WalkResult OpenFolderUnderLinkRule(const std::string& path,
+                                   std::shared_ptr<const HeldFolder>& folder);
+
+/// Where a walk to a name ended.
+struct WalkedName {
+  /// The folder that the last part lies in, held, its path() the way there
+  /// with every link replaced by where it led.
+  std::shared_ptr<const HeldFolder> folder;
+  std::string name;          // the last part in that folder
+  FileFacts facts;           // what is at it, as FactsAt: kind Missing when nothing
+  bool throughLink = false;  // the last part was reached through a link
+};
+
+/// The same walk to the last part of `path`: a link there is judged and
+/// followed like every other, so that `end` names what the path leads to
+/// (a link to nothing gives kind Missing, throughLink set).
+WalkResult WalkToName(const std::string& path, WalkedName& end);
 
 /// The very file a chosen name led to when the user was asked about it, held
 /// so that its identity cannot pass to another file. It needs no permission
@@ -241,6 +278,9 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
 /// starts. On Windows they come from the wide command line, so that a path
 /// in any script arrives whole; POSIX gives the bytes of argv as they are.
 std::vector<std::string> ProgramArguments(int argc, char* const argv[]);
+
+/// Which file the running executable is; false when the system does not say.
+bool ExecutableIdentity(FileIdentity& identity);
 
 /// What the system was asked for the executable's path, to name in a failure.
 extern const char* const kExecutablePathSource;

@@ -47,9 +47,10 @@ inline constexpr std::string_view kIsAFifo = "it is a FIFO (a named pipe), not a
 inline constexpr std::string_view kIsASocket = "it is a socket, not a file";
 inline constexpr std::string_view kIsNoFile = "it is not a file";
 inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no file";
-// A link in a folder that others may write, made by neither this user nor
-// the folder's owner.
+// A link made by neither this user nor root, to what its maker does not own.
 inline constexpr std::string_view kLinkByAnother = "it is a link made by another user";
+inline constexpr std::string_view kIsTheProgram = "it is the program itself";
+inline constexpr std::string_view kIsTheWorkFile = "it is the program's work file";
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
 // Another's file that the replace took out and could not put back.
