@@ -61,6 +61,19 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
   return {false, facts.identity};
 }
 
+// `reason`, followed by where the earlier file and another's file that the
+// replace took out are kept, if it left any.
+std::string WithWhereKept(std::string_view reason, const native_file::NewFile& file) {
+  std::string text(reason);
+  if (!file.earlierKeptAs().empty()) {
+    text += "; " + std::string(texts::kEarlierKeptAs) + " " + Quoted(file.earlierKeptAs());
+  }
+  if (!file.keptAs().empty()) {
+    text += "; " + std::string(texts::kKeptAs) + " " + Quoted(file.keptAs());
+  }
+  return text;
+}
+
 // Writes the macro into a new file in the destination's folder and moves it
 // into place.
 void ReplaceFile(const std::string& macro, const Destination& destination, const WorkFile& work) {
@@ -107,16 +120,22 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       case native_file::ReplaceResult::Replaced:
         break;
       case native_file::ReplaceResult::NotTheFileMeant:
-        if (file.keptAs().empty()) FailCopy(destination.path, texts::kNotTheChosenFile);
-        FailCopy(destination.path, std::string(texts::kNotTheChosenFile) + "; " +
-                                       std::string(texts::kKeptAs) + " " + Quoted(file.keptAs()));
+        FailCopy(destination.path, WithWhereKept(texts::kNotTheChosenFile, file));
+      case native_file::ReplaceResult::EarlierNotPutBack:
+        FailCopy(destination.path, WithWhereKept(std::string(texts::kNotTheChosenFile) + "; " +
+                                                     std::string(texts::kEarlierNotPutBack),
+                                                 file));
       case native_file::ReplaceResult::NewFileGone:
         FailCopy(destination.path, texts::kReplacedAfterWritten);
       case native_file::ReplaceResult::Failed:
         FailCopy(destination.path, native_file::LastErrorText());
     }
   }
-  if (!file.IsAt(destination.name)) FailCopy(destination.path, texts::kReplacedAfterWritten);
+  if (!file.IsAt(destination.name)) {
+    // The earlier file, still under the new file's temporary name, stays there.
+    FailCopy(destination.path, WithWhereKept(texts::kReplacedAfterWritten, file));
+  }
+  file.RemoveEarlier();
 }
 
 }  // namespace

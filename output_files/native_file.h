@@ -188,7 +188,9 @@ class HeldFile {
 
 enum class PlaceResult { Placed, NameTaken, Failed };
 /// NewFileGone: another file was put at the new file's temporary name.
-enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
+/// EarlierNotPutBack: the trade was undone, yet what stands at the name
+/// then is not the file meant.
+enum class ReplaceResult { Replaced, NotTheFileMeant, EarlierNotPutBack, NewFileGone, Failed };
 
 /// The macro's new file in a held folder. It is made exclusively, never
 /// through a link, readable and writable by this user alone, and where the
@@ -225,16 +227,22 @@ class NewFile {
   PlaceResult PlaceNew(const std::string& name);
   /// Puts it at `name` in one step over the file `expected` that is there (a
   /// link itself, not what it leads to). Where the system can, the two names
-  /// trade their files
-  /// and both are then checked by identity: what came out must be `expected`
-  /// and what went in this file. Otherwise the trade is undone and the result
-  /// is NotTheFileMeant (NewFileGone when another file stood at the
-  /// temporary name already, which is left as it is); another's file that ends up under the
-  /// temporary name is left there, named by keptAs(). What came out is removed only while its name
-  /// still leads to it.
+  /// trade their files and both are then checked by identity: what came out
+  /// must be `expected` and what went in this file. Otherwise the trade is
+  /// undone and what stands at `name` then is checked again: NotTheFileMeant
+  /// when it is `expected`, EarlierNotPutBack when not (NewFileGone when
+  /// another file stood at the temporary name already, which is left as it
+  /// is). Another's file that ends up under the temporary name is left there,
+  /// named by keptAs(), the earlier file by earlierKeptAs(). On Replaced what
+  /// came out is kept under the temporary name, named by earlierKeptAs(),
+  /// until RemoveEarlier().
   ReplaceResult Replace(const std::string& name, const FileIdentity& expected);
   /// The full path of another's file left under the temporary name, or "".
   const std::string& keptAs() const { return keptAs_; }
+  /// The full path under which the file that stood at the name is kept, or "".
+  const std::string& earlierKeptAs() const { return earlierKeptAs_; }
+  /// Removes the file kept since Replace, only while its name still leads to it.
+  void RemoveEarlier();
 
   /// Whether `name` in the folder leads to this very file.
   bool IsAt(const std::string& name) const;
@@ -250,6 +258,9 @@ class NewFile {
   std::FILE* stream_ = nullptr;
   std::string tempName_;  // its temporary name, while it has one
   std::string keptAs_;
+  std::string earlierKeptAs_;
+  std::string earlierName_;  // where the earlier file is kept, in the folder
+  FileIdentity earlierIdentity_;
   FileIdentity identity_;
 #ifdef _WIN32
   FileIdentity replacedIdentity_;  // the file it is to replace, whose permissions it took

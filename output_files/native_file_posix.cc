@@ -918,22 +918,28 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
 #ifdef RENAME_EXCHANGE
   if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
     // The names have traded their files: under the temporary one now is
-    // what stood at `name`, and the handler leaves it alone.
+    // what stood at `name`, and the handler leaves it alone. It stays there
+    // until the name is found to lead to the macro at the last look.
     if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
-      RemoveIfStill(dir, tempName_, expected);
       UnwatchName();
+      earlierName_ = std::move(tempName_);
+      earlierIdentity_ = expected;
+      earlierKeptAs_ = folder_.PathOf(earlierName_);
       tempName_.clear();
       return ReplaceResult::Replaced;
     }
-    // Not the file meant, or not ours that went in: traded back.
+    // Not the file meant, or not ours that went in: traded back, and what
+    // stands at the name then looked at again.
     renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE);
+    const bool putBack = IdentityAt(dir, name) == expected;
     if (!IsAt(tempName_)) {
-      // Another's file is where ours was: it is theirs to keep.
-      keptAs_ = folder_.PathOf(tempName_);
+      // Another file is where ours was: the earlier one, or another's to keep.
+      (IdentityAt(dir, tempName_) == expected ? earlierKeptAs_ : keptAs_) =
+          folder_.PathOf(tempName_);
       UnwatchName();
       tempName_.clear();
     }
-    return ReplaceResult::NotTheFileMeant;
+    return putBack ? ReplaceResult::NotTheFileMeant : ReplaceResult::EarlierNotPutBack;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
     Fail();
@@ -949,6 +955,13 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   UnwatchName();
   tempName_.clear();
   return ReplaceResult::Replaced;
+}
+
+void NewFile::RemoveEarlier() {
+  if (earlierName_.empty()) return;
+  RemoveIfStill(static_cast<int>(folder_.handle()), earlierName_, earlierIdentity_);
+  earlierName_.clear();
+  earlierKeptAs_.clear();
 }
 
 bool NewFile::IsAt(const std::string& name) const {

@@ -679,6 +679,10 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   return ReplaceResult::NotTheFileMeant;
 }
 
+void NewFile::RemoveEarlier() {
+  // The system's replace has taken the earlier file out already.
+}
+
 bool NewFile::IsAt(const std::string& name) const {
   FileFacts facts;
   return native_file::FactsAt(folder_.PathOf(name), facts) && facts.kind == FileKind::Regular &&

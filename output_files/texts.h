@@ -55,6 +55,11 @@ inline constexpr std::string_view kIsTheWorkFile = "it is the program's work fil
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
 // Another's file that the replace took out and could not put back.
 inline constexpr std::string_view kKeptAs = "the file found there is kept as";
+// The earlier file at the name, taken out by the replace and not put back.
+inline constexpr std::string_view kEarlierKeptAs = "the earlier file is kept as";
+// After the replace was undone, another file stands at the name.
+inline constexpr std::string_view kEarlierNotPutBack =
+    "the file at its name now is not the earlier one";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";

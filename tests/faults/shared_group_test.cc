@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "tests/faults/fault_support.h"
 #include "tests/support/golden.h"
@@ -332,7 +333,9 @@ void PrintTo(const TradeCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-constexpr const char* kReplacedSinceChosen = "it was replaced after it was chosen";
+// The trade is undone, and the name holds what his trade put there.
+constexpr const char* kNotPutBack =
+    "it was replaced after it was chosen; the file at its name now is not the earlier one";
 constexpr const char* kKeptAsTwin =
     "it was replaced after it was chosen; the file found there is kept as \"%t\"";
 
@@ -342,17 +345,17 @@ const TradeCase kTradeCases[] = {
     {"save_as_traded_as_the_twin_is_named",
      "target.bas",
      "twin-named",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     {"save_as_traded_before_the_exchange",
      "target.bas",
      "before-rename",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     {"write_macro_traded_before_the_exchange",
      nullptr,
      "before-rename",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"MySettings.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     // Traded right after: the macro went where his trade put it, and what
     // came back under the twin's name is kept there.
@@ -426,89 +429,208 @@ TEST_P(TradedNames, NoOtherFileLosesItsBytes) {
 INSTANTIATE_TEST_SUITE_P(Steps, TradedNames, ::testing::ValuesIn(kTradeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// In a folder the group may write, a link is followed only when she or the
-// folder's owner made it: one of bob's leads nowhere, not even to a file of
-// hers that he could not write himself, and she is not asked about it.
+// A link is followed only when she made it, root made it, or whoever made
+// it owns what it leads to, in every folder and for every link on the way:
+// one of bob's to a file or folder of hers leads nowhere, not even to a file
+// of hers that he could not write himself, and she is not asked about it.
+struct LinkPlaces {
+  Members members;
+  std::string shared;  // the group's folder, root's
+  std::string home;    // hers alone, 0700
+  std::string notes;   // her private notes there, 0600
+  std::string bobs;    // his own folder, 0755
+};
+
 struct LinkCase {
   const char* name;
-  const char* chosen;  // in the group's folder
-  const char* link;    // the link made there, to her private notes (or their folder)
-  bool linkToFolder;
-  const char* maker;  // "bob", "ann" or "root", the folder's owner
-  mode_t folderMode;  // 0755 with an access list that lets bob write it
+  mode_t folderMode;  // of the group's folder; 0755 with an access list that lets bob write it
+  /// Makes the links, each as its maker; gives the chosen name.
+  std::function<std::string(const LinkPlaces&)> plant;
   bool followed;
+  /// Followed: the file that gets the macro; null for her notes.
+  const char* decided = nullptr;
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+/// A link at `at` to `to`, made by `maker` (null: root).
+void Link(const Account* maker, const std::string& to, const std::string& at) {
+  const auto make = [&] { return symlink(to.c_str(), at.c_str()) == 0 ? 0 : 1; };
+  EXPECT_EQ(maker == nullptr ? make() : As(*maker, make), 0) << at;
+}
+
 const LinkCase kLinkCases[] = {
-    {"bobs_link_in_a_sticky_folder", "report.bas", "report.bas", false, "bob", 03775, false},
-    {"bobs_link_in_a_folder_that_is_not_sticky", "report.bas", "report.bas", false, "bob", 02775,
+    {"bobs_link_in_a_sticky_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
+       return p.shared + "/report.bas";
+     },
      false},
-    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", "report.bas", "report.bas", false,
-     "bob", 0755, false},
-    {"bobs_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "bob", 03775, false},
-    {"her_own_link", "report.bas", "report.bas", false, "ann", 03775, true},
-    {"her_own_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "ann", 03775, true},
-    {"the_folder_owners_link", "report.bas", "report.bas", false, "root", 03775, true},
+    {"bobs_link_in_a_folder_that_is_not_sticky", 02775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
+       return p.shared + "/report.bas";
+     },
+     false},
+    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", 0755,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
+       return p.shared + "/report.bas";
+     },
+     false},
+    // The owner of a folder points a name there at her file.
+    {"bobs_link_in_his_own_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
+       return p.bobs + "/report.bas";
+     },
+     false},
+    {"bobs_link_in_his_subfolder_of_the_group_folder", 03775,
+     [](const LinkPlaces& p) {
+       const std::string team = p.shared + "/team";
+       EXPECT_EQ(As(p.members.bob, [&] { return mkdir(team.c_str(), 0755) == 0 ? 0 : 1; }), 0);
+       Link(&p.members.bob, p.notes, team + "/report.bas");
+       return team + "/report.bas";
+     },
+     false},
+    {"bobs_link_to_her_folder_on_the_way", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.home, p.shared + "/notes");
+       return p.shared + "/notes/notes.txt";
+     },
+     false},
+    // On the way, in a folder that only he may write.
+    {"bobs_link_to_her_folder_on_the_way_in_his_own_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.home, p.bobs + "/way");
+       return p.bobs + "/way/notes.txt";
+     },
+     false},
+    // Her own links that lead on to one of his.
+    {"her_link_through_an_absolute_target_into_his_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
+       Link(&p.members.ann, p.bobs + "/report.bas", p.shared + "/mine.bas");
+       return p.shared + "/mine.bas";
+     },
+     false},
+    {"her_link_through_dot_dot_into_his_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
+       Link(&p.members.ann, "../bob/report.bas", p.home + "/mine.bas");
+       return p.home + "/mine.bas";
+     },
+     false},
+    {"her_chain_whose_third_link_is_his", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
+       Link(&p.members.ann, p.bobs + "/report.bas", p.home + "/second.bas");
+       Link(&p.members.ann, "second.bas", p.home + "/first.bas");
+       return p.home + "/first.bas";
+     },
+     false},
+    {"her_own_link", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.ann, p.notes, p.shared + "/report.bas");
+       return p.shared + "/report.bas";
+     },
+     true},
+    {"her_own_link_to_her_folder_on_the_way", 03775,
+     [](const LinkPlaces& p) {
+       Link(&p.members.ann, p.home, p.shared + "/notes");
+       return p.shared + "/notes/notes.txt";
+     },
+     true},
+    {"roots_link_in_the_group_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(nullptr, p.notes, p.shared + "/report.bas");
+       return p.shared + "/report.bas";
+     },
+     true},
+    // Root's, in a folder that someone else owns.
+    {"roots_link_in_his_folder", 03775,
+     [](const LinkPlaces& p) {
+       Link(nullptr, p.notes, p.bobs + "/report.bas");
+       return p.bobs + "/report.bas";
+     },
+     true},
+    // A lead's "current" pointing at his own file of the group's.
+    {"bobs_link_to_his_own_file", 02775,
+     [](const LinkPlaces& p) {
+       const std::string v7 = p.shared + "/v7.bas";
+       EXPECT_EQ(As(p.members.bob,
+                    [&] {
+                      const int fd = open(v7.c_str(), O_WRONLY | O_CREAT, 0664);
+                      return fd >= 0 && close(fd) == 0 && chmod(v7.c_str(), 0664) == 0 ? 0 : 1;
+                    }),
+                 0);
+       Link(&p.members.bob, "v7.bas", p.shared + "/current.bas");
+       return p.shared + "/current.bas";
+     },
+     true, "v7.bas"},
 };
 
-class LinksInTheGroupFolder : public ::testing::TestWithParam<LinkCase> {};
+class LinksOnTheWay : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(LinksInTheGroupFolder, AreFollowedOnlyWhenSheOrTheFoldersOwnerMadeThem) {
+TEST_P(LinksOnTheWay, AreFollowedOnlyWhenSheRootOrTheOwnerOfWhatTheyLeadToMadeThem) {
   const LinkCase& c = GetParam();
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
-  std::string shared;
+  LinkPlaces places;
+  places.members = *members;
   std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
-  // Her private notes, in a folder of hers alone.
-  const std::string home = folder.File("ann");
-  fs::create_directory(home);
-  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
-  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
-  const std::string notes = home + "/notes.txt";
-  WriteFileBytes(notes, "her notes\r\n");
-  ASSERT_EQ(chown(notes.c_str(), members->ann.uid, members->ann.gid), 0);
-  ASSERT_EQ(chmod(notes.c_str(), 0600), 0);
-  const std::string link = shared + "/" + c.link;
-  const std::string to = c.linkToFolder ? home : notes;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeGroupFolder(folder, members->ann.gid, c.folderMode, places.shared, program));
   if (c.folderMode == 0755 &&
-      std::system(("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + shared + "'").c_str()) !=
+      std::system(
+          ("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + places.shared + "'").c_str()) !=
           0) {
     GTEST_SKIP() << "no access lists here";
   }
-  const auto makeLink = [&] { return symlink(to.c_str(), link.c_str()) == 0 ? 0 : 1; };
-  const std::string maker = c.maker;
-  EXPECT_EQ(
-      maker == "root" ? makeLink() : As(maker == "bob" ? members->bob : members->ann, makeLink), 0);
+  // Her private notes, in a folder of hers alone; his folder beside it.
+  places.home = folder.File("ann");
+  places.bobs = folder.File("bob");
+  for (const auto& [path, owner, mode] :
+       {std::tuple{places.home, members->ann, 0700}, std::tuple{places.bobs, members->bob, 0755}}) {
+    fs::create_directory(path);
+    ASSERT_EQ(chown(path.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  places.notes = places.home + "/notes.txt";
+  WriteFileBytes(places.notes, "her notes\r\n");
+  ASSERT_EQ(chown(places.notes.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(places.notes.c_str(), 0600), 0);
+  const std::string chosen = c.plant(places);
+  const std::string decided = c.decided == nullptr ? places.notes : places.shared + "/" + c.decided;
 
-  const std::string chosen = shared + "/" + c.chosen;
-  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  ScriptedCopy run(places.shared, "-", chosen, members->ann, program);
   const ScriptedCopy::Outcome outcome = run.Finish();
   if (c.followed) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.messages,
               (std::vector<std::string>{"Question Replace existing file?",
                                         "Information Macro has been written to " + chosen}));
-    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(notes)));
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(decided)));
   } else {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.messages,
               std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
                                        "\": it is a link made by another user"});
-    EXPECT_EQ(ReadFileBytes(notes), "her notes\r\n");
   }
-  EXPECT_EQ(FactsOf(notes).owner, members->ann.uid);
-  EXPECT_EQ(FactsOf(notes).mode, 0600u);
-  EXPECT_TRUE(Twins(shared).empty());
-  EXPECT_TRUE(Twins(home).empty());
+  if (decided != places.notes || !c.followed) {
+    EXPECT_EQ(ReadFileBytes(places.notes), "her notes\r\n");
+  }
+  EXPECT_EQ(FactsOf(places.notes).owner, members->ann.uid);
+  EXPECT_EQ(FactsOf(places.notes).mode, 0600u);
+  for (const std::string& each : {places.shared, places.home, places.bobs}) {
+    EXPECT_TRUE(Twins(each).empty()) << each;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinksInTheGroupFolder, ::testing::ValuesIn(kLinkCases),
+INSTANTIATE_TEST_SUITE_P(Links, LinksOnTheWay, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 /// While `run` waits at `stop`, another puts a file at `name` (read-only if
