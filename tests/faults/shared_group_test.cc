@@ -633,6 +633,95 @@ TEST_P(LinksOnTheWay, AreFollowedOnlyWhenSheRootOrTheOwnerOfWhatTheyLeadToMadeTh
 INSTANTIATE_TEST_SUITE_P(Links, LinksOnTheWay, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bob trades his folder on her way for his link to her folder, at each step
+// of the walk to the name she chose: what the walk holds stays his folder,
+// a link met is judged, and nothing reaches her notes.
+struct WayCase {
+  const char* name;
+  const char* stop;
+  std::vector<std::string> messages;  // "%c" for the chosen name
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const WayCase kWayCases[] = {
+    {"before_his_folder_is_opened",
+     "walked:shared",
+     {"Critical Cannot write the macro to \"%c\": it is a link made by another user"}},
+    {"once_his_folder_is_held",
+     "walked:team",
+     {"Question Replace existing file?",
+      "Critical Cannot write the macro to \"%c\": its folder was moved or removed"}},
+    {"once_the_name_is_held",
+     "walked:notes.txt",
+     {"Question Replace existing file?",
+      "Critical Cannot write the macro to \"%c\": its folder was moved or removed"}},
+};
+
+class WaySwapped : public ::testing::TestWithParam<WayCase> {};
+
+TEST_P(WaySwapped, ForHisLinkNeverLeadsToHerFiles) {
+  const WayCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string home = folder.File("ann");
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  WriteFileBytes(home + "/notes.txt", "her notes\r\n");
+  ASSERT_EQ(chown((home + "/notes.txt").c_str(), members->ann.uid, members->ann.gid), 0);
+  // His folder, which the group may write, with a file of the name she
+  // chooses; and his link to her folder beside it.
+  const std::string team = shared + "/team";
+  const std::string decoy = shared + "/decoy";
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 const std::string his = team + "/notes.txt";
+                 if (mkdir(team.c_str(), 0775) != 0 || chmod(team.c_str(), 02775) != 0) return 1;
+                 const int fd = open(his.c_str(), O_WRONLY | O_CREAT, 0664);
+                 if (fd < 0 || write(fd, "his notes\r\n", 11) != 11 || close(fd) != 0) return 1;
+                 return symlink(home.c_str(), decoy.c_str()) == 0 ? 0 : 1;
+               }),
+            0);
+  const std::string chosen = team + "/notes.txt";
+
+  ScriptedCopy run(shared, c.stop, chosen, members->ann, program);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 return renameat2(AT_FDCWD, team.c_str(), AT_FDCWD, decoy.c_str(),
+                                  RENAME_EXCHANGE) == 0
+                            ? 0
+                            : 1;
+               }),
+            0);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  std::vector<std::string> expected;
+  for (std::string message : c.messages) {
+    if (const std::size_t at = message.find("%c"); at != std::string::npos) {
+      message.replace(at, 2, chosen);
+    }
+    expected.push_back(message);
+  }
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages, expected);
+  EXPECT_EQ(ReadFileBytes(home + "/notes.txt"), "her notes\r\n");
+  EXPECT_EQ(ReadFileBytes(decoy + "/notes.txt"), "his notes\r\n");  // his folder, traded
+  EXPECT_TRUE(Twins(home).empty());
+  EXPECT_TRUE(Twins(decoy).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WaySwapped, ::testing::ValuesIn(kWayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 /// While `run` waits at `stop`, another puts a file at `name` (read-only if
 /// asked); the run then fails over that file and leaves it as it was, and
 /// no twin of the program's stays in `folder`.
