@@ -118,12 +118,30 @@ struct GroupCase {
   std::function<void(const Members&, const std::string& shared)> bob;
   const char* message;  // the last one, "%s" for the folder
   int status;
-  bool delivered;         // the destination holds ann's macro, hers, mode 0664
-  bool bobsTwin = false;  // bob's file is left at the twin's name, as he put it
+  bool delivered;              // the destination holds ann's macro, hers, mode 0664
+  bool bobsTwin = false;       // bob's file is left at the twin's name, as he put it
+  bool earlierAtTwin = false;  // her earlier file is kept at the twin's name ("%t")
 };
 
 void PrintTo(const GroupCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+/// Bob puts a file of his own, holding "bob's", at `at`, over what is there.
+int PutHisFileAt(const Members& m, const std::string& shared, const std::string& at) {
+  return As(m.bob, [&] {
+    const std::string own = shared + "/bob.bas";
+    const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0 || write(fd, "bob's\r\n", 7) != 7 || close(fd) != 0) return 1;
+    return rename(own.c_str(), at.c_str()) == 0 ? 0 : 1;
+  });
+}
+
+/// The one twin's name in `shared`.
+std::string TheTwin(const std::string& shared) {
+  const std::vector<std::string> twins = Twins(shared);
+  EXPECT_EQ(twins.size(), 1u);
+  return twins.empty() ? shared + "/no twin" : twins[0];
 }
 
 /// Bob tries to open the twin, which must be hers alone.
@@ -245,12 +263,62 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
      false, true},
+    // His file renamed onto the twin's name while her earlier macro is
+    // there, between the trade and its check: the trade is undone, and what
+    // then stands at the name is not her earlier macro.
+    {"own_file_renamed_onto_the_twin_after_the_exchange", 02775, true, nullptr, "after-rename",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, TheTwin(shared)), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "chosen; the file at its name now is not the earlier one",
+     1, false},
+    // Once the trade was checked: her earlier macro under the twin's name is
+    // removed only while it is still there.
+    {"own_file_renamed_onto_the_twin_once_the_exchange_was_checked", 02775, true, nullptr,
+     "exchange-checked",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, TheTwin(shared)), 0);
+     },
+     "Information Macro has been written to %s/MySettings.bas", 0, true, true},
+    // The macro replaced at its name once the trade was checked: her earlier
+    // macro is kept under the twin's name, and the message says where.
+    {"macro_replaced_once_the_exchange_was_checked", 02775, true, nullptr, "exchange-checked",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, shared + "/MySettings.bas"), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "written; the earlier file is kept as \"%t\"",
+     1, false, false, true},
+    // Her earlier macro removed before the trade: the trade fails, and
+    // nothing is put at the name in its place.
+    {"earlier_macro_removed_before_the_exchange", 02775, true, nullptr, "before-rename",
+     [](const Members& m, const std::string& shared) {
+       const std::string bas = shared + "/MySettings.bas";
+       EXPECT_EQ(As(m.bob, [&] { return unlink(bas.c_str()) == 0 ? 0 : 1; }), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": No such file or directory", 1,
+     false},
+    // Her earlier macro swapped for a file of his of the same kind between
+    // the permissions taken from it and the last look.
+    {"earlier_macro_swapped_before_the_last_look", 02775, true, nullptr, "last-look",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, shared + "/MySettings.bas"), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "chosen",
+     1, false},
 };
 
 std::string Filled(const char* pattern, const std::string& shared) {
   std::string text = pattern;
   const std::size_t at = text.find("%s");
-  return text.replace(at, 2, shared);
+  text.replace(at, 2, shared);
+  if (const std::size_t twin = text.find("%t"); twin != std::string::npos) {
+    const std::vector<std::string> twins = Twins(shared);
+    text.replace(twin, 2, twins.size() == 1 ? twins[0] : "(no single twin)");
+  }
+  return text;
 }
 
 class SharedGroupFolder : public ::testing::TestWithParam<GroupCase> {
@@ -293,9 +361,13 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
     ASSERT_EQ(twins.size(), 1u);
     EXPECT_EQ(ReadFileBytes(twins[0]), "bob's\r\n");
     EXPECT_EQ(FactsOf(twins[0]).owner, members->bob.uid);
-    if (c.destination == nullptr) {
+    if (c.destination == nullptr && !c.delivered) {
       EXPECT_EQ(ReadFileBytes(destination), earlier);
     }
+  } else if (c.earlierAtTwin) {
+    ASSERT_EQ(twins.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(twins[0]), earlier);
+    EXPECT_EQ(FactsOf(twins[0]).owner, members->ann.uid);
   } else {
     EXPECT_TRUE(twins.empty()) << "a twin was left";
   }
