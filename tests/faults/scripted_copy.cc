@@ -15,7 +15,7 @@
 //   end STATUS           the program ended with STATUS
 //
 // Points, in the order of a run:
-//   start                before the work file is opened (the window's load)
+//   start                the program folder is held, the work file not yet opened
 //   work-file-open       the program folder is held, the work file is opened next
 //   waiting              the work file is open, the window waits for a command
 //   choices              the command is given with the choices, nothing written yet
@@ -61,6 +61,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -135,6 +136,21 @@ class Messages : public MessageBoxes {
     if (buttons == MessageButtons::YesNo) Point("question");
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
+};
+
+// The program folder held from the start, as the program's own is.
+class HeldProgramFolder : public ProgramFolder {
+ public:
+  explicit HeldProgramFolder(std::string path)
+      : path_(std::move(path)), held_(std::make_shared<const native_file::HeldFolder>(path_)) {
+    if (!held_->opened()) held_ = nullptr;
+  }
+  std::string Path() const override { return path_; }
+  std::shared_ptr<const native_file::HeldFolder> Held() const override { return held_; }
+
+ private:
+  std::string path_;
+  std::shared_ptr<const native_file::HeldFolder> held_;
 };
 
 }  // namespace
@@ -339,7 +355,7 @@ int main(int argc, char* argv[]) {
   Messages messages;
   FakeSaveDialog dialog;
   dialog.nextFileName = destination;
-  FakeProgramFolder folder(argv[1]);
+  HeldProgramFolder folder(argv[1]);
   FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
   // The first end counts, as for the program.

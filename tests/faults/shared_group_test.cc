@@ -794,6 +794,49 @@ TEST_P(WaySwapped, ForHisLinkNeverLeadsToHerFiles) {
 INSTANTIATE_TEST_SUITE_P(Steps, WaySwapped, ::testing::ValuesIn(kWayCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The program folder renamed away and another made at its path, before the
+// work file is opened and as it is: the run keeps to the folder it held at
+// start, says so, and puts nothing into the other.
+struct SwappedProgramFolderCase {
+  const char* name;
+  const char* stop;
+  const char* message;  // the last one, "%s" for the program folder's path
+};
+
+void PrintTo(const SwappedProgramFolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const SwappedProgramFolderCase kSwappedProgramFolderCases[] = {
+    {"before_the_work_file_is_opened", "start",
+     "Critical Cannot open the work file \"%s/MySettings.dat\": its folder was moved or removed"},
+    {"as_the_work_file_is_opened", "work-file-open",
+     "Critical Cannot copy the work file \"%s/MySettings.dat\": its folder was moved or removed"},
+};
+
+class SwappedProgramFolder : public ::testing::TestWithParam<SwappedProgramFolderCase> {};
+
+TEST_P(SwappedProgramFolder, KeepsToTheFolderHeldAtStart) {
+  const SwappedProgramFolderCase& c = GetParam();
+  TempFolder folder;
+  const std::string program = folder.File("program");
+  fs::create_directory(program);
+  ScriptedCopy run(program, c.stop);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  fs::rename(program, folder.File("moved"));
+  fs::create_directory(program);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), Filled(c.message, program));
+  EXPECT_TRUE(FilesUnder(program).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SwappedProgramFolder,
+                         ::testing::ValuesIn(kSwappedProgramFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 /// While `run` waits at `stop`, another puts a file at `name` (read-only if
 /// asked); the run then fails over that file and leaves it as it was, and
 /// no twin of the program's stays in `folder`.
