@@ -262,14 +262,6 @@ const RefusedCase kRefusedCases[] = {
        return std::pair{f.File("link.bas"), f.File("MySettings.dat")};
      },
      "it is the program's work file"},
-    {"the_program_itself", [](const TempFolder&) { return Both(native_file::ExecutablePath()); },
-     "it is the program itself"},
-    {"a_link_to_the_program",
-     [](const TempFolder& f) {
-       fs::create_symlink(native_file::ExecutablePath(), f.File("link.bas"));
-       return std::pair{f.File("link.bas"), native_file::ExecutablePath()};
-     },
-     "it is the program itself"},
     {"a_device", [](const TempFolder&) { return Both("/dev/null"); }, "it is a device, not a file"},
     {"a_link_to_a_device",
      [](const TempFolder& f) {

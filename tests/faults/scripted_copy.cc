@@ -239,18 +239,21 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
   return result;
 }
 
+/// The mode given to a call that opens with `flags`, from its `more` arguments.
+mode_t CreationMode(int flags, va_list more) {
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  return creates ? static_cast<mode_t>(va_arg(more, int)) : 0;
+}
+
 // Every walk starts at the root: once the twin is written, the first is
 // the last look's.
 int open(const char* path, int flags, ...) {
   static auto* next = Next<int(const char*, int, ...)>("open");
   static bool passed = false;
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, int));
-    va_end(more);
-  }
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = CreationMode(flags, more);
+  va_end(more);
   if (gTwinWritten && !passed && (flags & O_PATH) != 0 && std::string_view(path) == "/") {
     passed = true;
     Point("last-look");
@@ -319,13 +322,10 @@ ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
 
 int openat(int folder, const char* path, int flags, ...) {
   static auto* next = Next<int(int, const char*, int, ...)>("openat");
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, int));
-    va_end(more);
-  }
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = CreationMode(flags, more);
+  va_end(more);
   if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("TARNWICK_NO_NAMELESS_FILES") != nullptr) {
     errno = EOPNOTSUPP;
     return -1;

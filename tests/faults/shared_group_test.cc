@@ -513,135 +513,157 @@ struct LinkPlaces {
   std::string bobs;    // his own folder, 0755
 };
 
+enum class Maker { Ann, Bob, Root };
+enum class Made { Link, Folder, File };
+
+/// One thing a row makes: in the paths, "%s" stands for the group's folder,
+/// "%h" for her folder, "%n" for her notes and "%b" for his folder.
+struct Making {
+  Maker maker;
+  Made made;
+  const char* at;
+  const char* to = "";  // a link's text
+};
+
 struct LinkCase {
   const char* name;
   mode_t folderMode;  // of the group's folder; 0755 with an access list that lets bob write it
-  /// Makes the links, each as its maker; gives the chosen name.
-  std::function<std::string(const LinkPlaces&)> plant;
+  std::vector<Making> makings;  // in this order
+  const char* chosen;
   bool followed;
-  /// Followed: the file that gets the macro; null for her notes.
-  const char* decided = nullptr;
+  const char* decided = "%n";  // followed: the file that gets the macro
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-/// A link at `at` to `to`, made by `maker` (null: root).
-void Link(const Account* maker, const std::string& to, const std::string& at) {
-  const auto make = [&] { return symlink(to.c_str(), at.c_str()) == 0 ? 0 : 1; };
-  EXPECT_EQ(maker == nullptr ? make() : As(*maker, make), 0) << at;
+std::string Placed(const std::string& pattern, const LinkPlaces& p) {
+  const std::map<char, const std::string*> places = {
+      {'s', &p.shared}, {'h', &p.home}, {'n', &p.notes}, {'b', &p.bobs}};
+  std::string path;
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    const auto place =
+        at + 1 < pattern.size() && pattern[at] == '%' ? places.find(pattern[at + 1]) : places.end();
+    if (place != places.end()) {
+      path += *place->second;
+      ++at;
+    } else {
+      path += pattern[at];
+    }
+  }
+  return path;
+}
+
+/// Makes `m` as its maker.
+void Make(const Making& m, const LinkPlaces& p) {
+  const std::string at = Placed(m.at, p);
+  const std::string to = Placed(m.to, p);
+  const auto make = [&] {
+    switch (m.made) {
+      case Made::Link:
+        return symlink(to.c_str(), at.c_str()) == 0 ? 0 : 1;
+      case Made::Folder:
+        return mkdir(at.c_str(), 0755) == 0 ? 0 : 1;
+      case Made::File: {
+        const int fd = open(at.c_str(), O_WRONLY | O_CREAT, 0664);
+        return fd >= 0 && close(fd) == 0 && chmod(at.c_str(), 0664) == 0 ? 0 : 1;
+      }
+    }
+    return 1;
+  };
+  const int made = m.maker == Maker::Root
+                       ? make()
+                       : As(m.maker == Maker::Ann ? p.members.ann : p.members.bob, make);
+  EXPECT_EQ(made, 0) << at;
 }
 
 const LinkCase kLinkCases[] = {
-    {"bobs_link_in_a_sticky_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
-       return p.shared + "/report.bas";
-     },
+    {"bobs_link_in_a_sticky_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      false},
-    {"bobs_link_in_a_folder_that_is_not_sticky", 02775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
-       return p.shared + "/report.bas";
-     },
+    {"bobs_link_in_a_folder_that_is_not_sticky",
+     02775,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      false},
-    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", 0755,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.shared + "/report.bas");
-       return p.shared + "/report.bas";
-     },
+    {"bobs_link_in_a_folder_his_access_entry_lets_him_write",
+     0755,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      false},
     // The owner of a folder points a name there at her file.
-    {"bobs_link_in_his_own_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
-       return p.bobs + "/report.bas";
-     },
+    {"bobs_link_in_his_own_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"}},
+     "%b/report.bas",
      false},
-    {"bobs_link_in_his_subfolder_of_the_group_folder", 03775,
-     [](const LinkPlaces& p) {
-       const std::string team = p.shared + "/team";
-       EXPECT_EQ(As(p.members.bob, [&] { return mkdir(team.c_str(), 0755) == 0 ? 0 : 1; }), 0);
-       Link(&p.members.bob, p.notes, team + "/report.bas");
-       return team + "/report.bas";
-     },
+    {"bobs_link_in_his_subfolder_of_the_group_folder",
+     03775,
+     {{Maker::Bob, Made::Folder, "%s/team"}, {Maker::Bob, Made::Link, "%s/team/report.bas", "%n"}},
+     "%s/team/report.bas",
      false},
-    {"bobs_link_to_her_folder_on_the_way", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.home, p.shared + "/notes");
-       return p.shared + "/notes/notes.txt";
-     },
+    {"bobs_link_to_her_folder_on_the_way",
+     03775,
+     {{Maker::Bob, Made::Link, "%s/notes", "%h"}},
+     "%s/notes/notes.txt",
      false},
     // On the way, in a folder that only he may write.
-    {"bobs_link_to_her_folder_on_the_way_in_his_own_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.home, p.bobs + "/way");
-       return p.bobs + "/way/notes.txt";
-     },
+    {"bobs_link_to_her_folder_on_the_way_in_his_own_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/way", "%h"}},
+     "%b/way/notes.txt",
      false},
     // Her own links that lead on to one of his.
-    {"her_link_through_an_absolute_target_into_his_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
-       Link(&p.members.ann, p.bobs + "/report.bas", p.shared + "/mine.bas");
-       return p.shared + "/mine.bas";
-     },
+    {"her_link_through_an_absolute_target_into_his_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%s/mine.bas", "%b/report.bas"}},
+     "%s/mine.bas",
      false},
-    {"her_link_through_dot_dot_into_his_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
-       Link(&p.members.ann, "../bob/report.bas", p.home + "/mine.bas");
-       return p.home + "/mine.bas";
-     },
+    {"her_link_through_dot_dot_into_his_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%h/mine.bas", "../bob/report.bas"}},
+     "%h/mine.bas",
      false},
-    {"her_chain_whose_third_link_is_his", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.bob, p.notes, p.bobs + "/report.bas");
-       Link(&p.members.ann, p.bobs + "/report.bas", p.home + "/second.bas");
-       Link(&p.members.ann, "second.bas", p.home + "/first.bas");
-       return p.home + "/first.bas";
-     },
+    {"her_chain_whose_third_link_is_his",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%h/second.bas", "%b/report.bas"},
+      {Maker::Ann, Made::Link, "%h/first.bas", "second.bas"}},
+     "%h/first.bas",
      false},
-    {"her_own_link", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.ann, p.notes, p.shared + "/report.bas");
-       return p.shared + "/report.bas";
-     },
+    {"her_own_link",
+     03775,
+     {{Maker::Ann, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      true},
-    {"her_own_link_to_her_folder_on_the_way", 03775,
-     [](const LinkPlaces& p) {
-       Link(&p.members.ann, p.home, p.shared + "/notes");
-       return p.shared + "/notes/notes.txt";
-     },
+    {"her_own_link_to_her_folder_on_the_way",
+     03775,
+     {{Maker::Ann, Made::Link, "%s/notes", "%h"}},
+     "%s/notes/notes.txt",
      true},
-    {"roots_link_in_the_group_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(nullptr, p.notes, p.shared + "/report.bas");
-       return p.shared + "/report.bas";
-     },
+    {"roots_link_in_the_group_folder",
+     03775,
+     {{Maker::Root, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      true},
     // Root's, in a folder that someone else owns.
-    {"roots_link_in_his_folder", 03775,
-     [](const LinkPlaces& p) {
-       Link(nullptr, p.notes, p.bobs + "/report.bas");
-       return p.bobs + "/report.bas";
-     },
+    {"roots_link_in_his_folder",
+     03775,
+     {{Maker::Root, Made::Link, "%b/report.bas", "%n"}},
+     "%b/report.bas",
      true},
     // A lead's "current" pointing at his own file of the group's.
-    {"bobs_link_to_his_own_file", 02775,
-     [](const LinkPlaces& p) {
-       const std::string v7 = p.shared + "/v7.bas";
-       EXPECT_EQ(As(p.members.bob,
-                    [&] {
-                      const int fd = open(v7.c_str(), O_WRONLY | O_CREAT, 0664);
-                      return fd >= 0 && close(fd) == 0 && chmod(v7.c_str(), 0664) == 0 ? 0 : 1;
-                    }),
-                 0);
-       Link(&p.members.bob, "v7.bas", p.shared + "/current.bas");
-       return p.shared + "/current.bas";
-     },
-     true, "v7.bas"},
+    {"bobs_link_to_his_own_file",
+     02775,
+     {{Maker::Bob, Made::File, "%s/v7.bas"}, {Maker::Bob, Made::Link, "%s/current.bas", "v7.bas"}},
+     "%s/current.bas",
+     true,
+     "%s/v7.bas"},
 };
 
 class LinksOnTheWay : public ::testing::TestWithParam<LinkCase> {};
@@ -675,8 +697,9 @@ TEST_P(LinksOnTheWay, AreFollowedOnlyWhenSheRootOrTheOwnerOfWhatTheyLeadToMadeTh
   WriteFileBytes(places.notes, "her notes\r\n");
   ASSERT_EQ(chown(places.notes.c_str(), members->ann.uid, members->ann.gid), 0);
   ASSERT_EQ(chmod(places.notes.c_str(), 0600), 0);
-  const std::string chosen = c.plant(places);
-  const std::string decided = c.decided == nullptr ? places.notes : places.shared + "/" + c.decided;
+  for (const Making& making : c.makings) Make(making, places);
+  const std::string chosen = Placed(c.chosen, places);
+  const std::string decided = Placed(c.decided, places);
 
   ScriptedCopy run(places.shared, "-", chosen, members->ann, program);
   const ScriptedCopy::Outcome outcome = run.Finish();
