@@ -138,6 +138,14 @@ class Messages : public MessageBoxes {
   }
 };
 
+/// The mode given to a call that opens with `flags`, from its `more`
+/// arguments, which the caller has started.
+mode_t CreationMode(int flags, va_list more) {
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started by the caller
+  return creates ? static_cast<mode_t>(va_arg(more, int)) : 0;
+}
+
 // The program folder held from the start, as the program's own is.
 class HeldProgramFolder : public ProgramFolder {
  public:
@@ -237,12 +245,6 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
   gLooksSinceExchange = 0;
   Point("after-rename");
   return result;
-}
-
-/// The mode given to a call that opens with `flags`, from its `more` arguments.
-mode_t CreationMode(int flags, va_list more) {
-  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-  return creates ? static_cast<mode_t>(va_arg(more, int)) : 0;
 }
 
 // Every walk starts at the root: once the twin is written, the first is
