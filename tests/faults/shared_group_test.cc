@@ -938,6 +938,24 @@ TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
   ExpectAFilePutThereSinceIsLeftAlone(run, "before-rename", bas, folder.path());
 }
 
+// With no MySettings.bas when the macro took its permissions, a file put
+// there before the last look is the program's own file found there, and is
+// replaced like any.
+TEST(NoEarlierMacro, AFilePutThereBeforeTheLastLookIsReplaced) {
+  TempFolder folder;
+  const std::string bas = folder.File("MySettings.bas");
+  ScriptedCopy run(folder.path(), "last-look");
+  ASSERT_TRUE(run.StopsAt("last-look"));
+  WriteFileBytes(bas, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + bas});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas)));
+  EXPECT_TRUE(Twins(folder.path()).empty());
+}
+
 // A read-only file put at a name that was free at the last look is one put
 // there after the name was chosen, for Write Macro and for Save As alike;
 // it is left as it is.
