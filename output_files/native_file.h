@@ -75,10 +75,12 @@ bool Close(std::FILE* file);
 /// all), or that this user may not write.
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
+#ifdef _WIN32
 /// The full path of the file that `path` leads to, every link on the way
 /// followed. False when there is none (a link to nothing) or the system
-/// cannot tell.
+/// cannot tell. (POSIX walks by handle instead: WalkToName.)
 bool Resolve(const std::string& path, std::string& resolved);
+#endif
 
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.

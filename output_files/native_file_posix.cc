@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -159,14 +158,6 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   }
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
          faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
-}
-
-bool Resolve(const std::string& path, std::string& resolved) {
-  char* full = realpath(path.c_str(), nullptr);
-  if (full == nullptr) return Fail();
-  resolved = full;
-  std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): realpath() hands it out
-  return true;
 }
 
 std::string Absolute(const std::string& path) {
