@@ -40,7 +40,8 @@
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
 // gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
-// list, as a file system without them does.
+// list, as a file system without them does. XDG_DATA_HOME, where set,
+// gives the user's data folder, as for the program; without it there is none.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,7 @@
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
+#include "output_files/program_folder.h"
 #include "tests/support/fake_services.h"
 
 namespace {
@@ -291,7 +293,9 @@ int main(int argc, char* argv[]) {
   Messages messages;
   FakeSaveDialog dialog;
   dialog.nextFileName = destination;
-  FakeProgramFolder folder(argv[1]);
+  // The user's data folder as the program finds it, where a test set one.
+  FakeProgramFolder folder(argv[1],
+                           std::getenv("XDG_DATA_HOME") != nullptr ? UserDataFolderPath() : "");
   FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
   // The first end counts, as for the program.
