@@ -839,6 +839,79 @@ TEST_P(OfficeSetups, TheSecondMemberGetsHerOwnMacroAndTheFirstKeepsHers) {
 INSTANTIATE_TEST_SUITE_P(Setups, OfficeSetups, ::testing::ValuesIn(kOfficeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Her own files where she may no longer make files (the folder made
+// read-only for everyone since): they are left as they are, and her
+// macro goes to her own folder.
+TEST(OfficeReadOnly, HerFilesInAFolderSheMayNoLongerWriteAreLeftAsTheyAre) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 0755, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  for (const char* name : {"MySettings.dat", "MySettings.bas"}) {
+    const std::string path = o.shared + "/" + name;
+    WriteFileBytes(path, "an earlier macro\r\n");
+    ASSERT_EQ(chown(path.c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
+  const FileState bas = StateOf(o.shared + "/MySettings.bas");
+  const FileState dat = StateOf(o.shared + "/MySettings.dat");
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish();
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       o.annsHome + "/tarnwick/MySettings.bas"});
+  ExpectHerMacroAt(o.annsHome + "/tarnwick/MySettings.bas", members->ann);
+  EXPECT_EQ(StateOf(o.shared + "/MySettings.bas"), bas);
+  EXPECT_EQ(StateOf(o.shared + "/MySettings.dat"), dat);
+}
+
+// A work file of hers that an earlier version left open to the group
+// becomes hers alone at her next start, and her files stay where they are.
+TEST(OfficeWorkFile, HersOpenToOthersBecomesHersAlone) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  const std::string work = o.shared + "/MySettings.dat";
+  WriteFileBytes(work, "an earlier macro\r\n");
+  ASSERT_EQ(chown(work.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(work.c_str(), 0664), 0);
+  auto run = RunOf(members->ann, o.shared, o.annsHome, o.program, "waiting");
+  ASSERT_TRUE(run->StopsAt("waiting"));
+  EXPECT_EQ(FactsOf(work).mode, 0600u);
+  EXPECT_EQ(As(members->bob, [&] { return open(work.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+  run->Continue();
+  EXPECT_EQ(run->Finish().messages,
+            std::vector<std::string>{"Information Macro has been written to " + o.shared +
+                                     "/MySettings.bas"});
+  ExpectHerMacroAt(o.shared + "/MySettings.bas", members->ann);
+}
+
+// A colleague's work file that an earlier version left open to the group:
+// his start neither empties nor locks it, and his macro goes to his folder.
+TEST(OfficeWorkFile, AColleaguesOpenToTheGroupIsLeftAsItIs) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.bobsHome = DataHomeOf(folder, members->bob, "bob");
+  const std::string work = o.shared + "/MySettings.dat";
+  WriteFileBytes(work, "her earlier macro\r\n");
+  ASSERT_EQ(chown(work.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(work.c_str(), 0664), 0);
+  const FileState before = StateOf(work);
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->bob, o.shared, o.bobsHome, o.program)->Finish();
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       o.bobsHome + "/tarnwick/MySettings.bas"});
+  ExpectHerMacroAt(o.bobsHome + "/tarnwick/MySettings.bas", members->bob);
+  EXPECT_EQ(StateOf(work), before);
+}
+
 // Both start at once with both names free, and both windows stay open
 // while the other starts: whoever opened the work file first keeps the
 // program's folder, the other goes to her own, and both write.
