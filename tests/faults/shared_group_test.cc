@@ -712,15 +712,12 @@ TEST_F(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFile
 // own macro with success shown, and nothing of the other's changes.
 
 /// A folder of `member`'s alone in `folder`, named `name`, to be her data
-/// folder (XDG_DATA_HOME); made only when `make` holds.
-std::string DataHomeOf(const TempFolder& folder, const Account& member, const std::string& name,
-                       bool make = true) {
-  const std::string home = folder.File(name);
-  if (make) {
-    fs::create_directory(home);
-    EXPECT_EQ(chown(home.c_str(), member.uid, member.gid), 0);
-    EXPECT_EQ(chmod(home.c_str(), 0700), 0);
-  }
+/// folder (XDG_DATA_HOME).
+std::string DataHomeOf(const TempFolder& folder, const Account& member, const std::string& name) {
+  std::string home = folder.File(name);
+  fs::create_directory(home);
+  EXPECT_EQ(chown(home.c_str(), member.uid, member.gid), 0);
+  EXPECT_EQ(chmod(home.c_str(), 0700), 0);
   return home;
 }
 
