@@ -31,55 +31,67 @@ std::string UserDataFolderPath() {
   return data.empty() ? data : JoinFolderPath(data, kDataFolderName, kPathSeparator);
 }
 
+namespace {
+
+/// The folder at `path` reached under the link rule, or null with `why`;
+/// `missing` tells a folder that is not there (or a part on the way).
+std::shared_ptr<const native_file::HeldFolder> Walk(const std::string& path, std::string& why,
+                                                    bool& missing) {
+  std::shared_ptr<const native_file::HeldFolder> folder;
+  const native_file::WalkResult result = native_file::OpenFolderUnderLinkRule(path, folder);
+  missing = result == native_file::WalkResult::NoFolder;
+  if (result == native_file::WalkResult::Reached) return folder;
+  why = result == native_file::WalkResult::LinkByAnother ? std::string(texts::kLinkByAnother)
+                                                         : native_file::LastErrorText();
+  return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<const native_file::HeldFolder> HoldDataFolder(const std::string& path,
                                                               std::string& why) {
-  // Nothing is looked at, made or held at the far end of another user's link.
-  if (native_file::LinkMadeByAnother(path)) {
-    why = texts::kLinkByAnother;
-    return nullptr;
-  }
-  // The folders missing at the end of the way, the innermost first.
-  std::vector<std::string> missing;
-  std::string existing = path;
-  for (;;) {
-    native_file::FileFacts facts;
-    if (!native_file::FactsAt(existing, facts)) {
-      why = native_file::LastErrorText();
-      return nullptr;
+  bool missing = false;
+  std::shared_ptr<const native_file::HeldFolder> folder = Walk(path, why, missing);
+  if (folder == nullptr && missing) {
+    // The nearest folder on the way that is there, then each one after it
+    // made in the one before, every step under the link rule.
+    std::vector<std::string> names;  // of the missing ones, the innermost first
+    std::string existing = path;
+    std::shared_ptr<const native_file::HeldFolder> parent;
+    while (parent == nullptr && missing) {
+      std::string up;
+      std::string name;
+      native_file::SplitPath(existing, up, name);
+      if (name.empty() || up.size() >= existing.size()) return nullptr;
+      names.push_back(name);
+      existing = std::move(up);
+      parent = Walk(existing, why, missing);
     }
-    if (facts.kind != native_file::FileKind::Missing) break;
-    std::string parent;
-    std::string name;
-    native_file::SplitPath(existing, parent, name);
-    if (name.empty() || parent.size() >= existing.size()) break;
-    missing.push_back(existing);
-    existing = std::move(parent);
-  }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    native_file::FileFacts facts;
-    // A second copy of hers may have made it meanwhile.
-    if (!native_file::MakeOwnFolder(*folder) &&
-        !(native_file::FactsAt(*folder, facts) && facts.kind == native_file::FileKind::Folder)) {
-      why = native_file::LastErrorText();
-      return nullptr;
+    if (parent == nullptr) return nullptr;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+      native_file::FileFacts facts;
+      // A second copy of hers may have made it meanwhile.
+      if (!native_file::MakeOwnFolder(*parent, *name) &&
+          !(parent->FactsAt(*name, facts) && facts.kind == native_file::FileKind::Folder)) {
+        why = native_file::LastErrorText();
+        return nullptr;
+      }
+      parent = Walk(parent->PathOf(*name), why, missing);
+      if (parent == nullptr) return nullptr;
     }
+    folder = Walk(path, why, missing);
   }
-  // Looked at again once it is held: a link put on the way meanwhile.
-  auto held = std::make_shared<const native_file::HeldFolder>(path);
+  if (folder == nullptr) return nullptr;
   native_file::FileFacts facts;
-  if (!held->opened() || !held->Facts(facts)) {
+  if (!folder->Facts(facts)) {
     why = native_file::LastErrorText();
-    return nullptr;
-  }
-  if (native_file::LinkMadeByAnother(path)) {
-    why = texts::kLinkByAnother;
     return nullptr;
   }
   if (facts.owner != native_file::Owner::ThisUser && facts.owner != native_file::Owner::Untold) {
     why = texts::kAnotherUsersFolder;
     return nullptr;
   }
-  return held;
+  return folder;
 }
 
 std::string ExecutableFolderPath() {
