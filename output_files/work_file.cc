@@ -58,7 +58,9 @@ void WorkFile::Open(std::shared_ptr<const native_file::HeldFolder> folder, std::
   native_file::SplitPath(path_, folderPath, name_);
   if (folder == nullptr) folder = std::make_shared<const native_file::HeldFolder>(folderPath);
   if (!folder->opened()) return Refuse(native_file::LastErrorText(), why);
-  if (!folder->StillAtItsPath()) return Refuse(texts::kFolderMoved, why);
+  // A folder moved since it was found at start is said so, wherever else
+  // the files could go.
+  if (!folder->StillAtItsPath()) return Refuse(texts::kFolderMoved, nullptr);
   folder_ = std::move(folder);
   const bool mayYield = why != nullptr;
   const bool root = native_file::RunsAsRoot();
