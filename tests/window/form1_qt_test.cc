@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -317,6 +318,84 @@ class Form1Test : public QObject {
                                   " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&",
                                   " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 4&"),
                       ReadFileBytes(written));
+  }
+
+  // Key sequences in "Hilight Color" (Blue shown at start, Red 4, Magenta
+  // 5), from its text selected: the text shown and the item held at the
+  // end. `^W` ends a row with Write Macro, read back from the macro.
+  void keySequencesFollowOneRule_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("member");
+    const auto row = [](const char* name, const char* steps, const char* shown, int member) {
+      QTest::newRow(name) << QString::fromLatin1(steps).split(QLatin1Char(' ')) << shown << member;
+    };
+    // Typed with the list dropped: into the text part, the list following.
+    row("F4, Red, Ctrl+W", "F4 Red ^W", "Red", 4);
+    row("F4, red, F4, Tab", "F4 red F4 Tab", "Red", 4);
+    row("F4, red, Esc, Tab", "F4 red Esc Tab", "Red", 4);
+    row("F4, Purple, Esc, Tab", "F4 Purple Esc Tab", "Purple", -1);
+    row("F4, Re, Esc, Tab", "F4 Re Esc Tab", "Re", -1);
+    // Enter in a dropped list takes the item highlighted.
+    row("F4, Re, Enter", "F4 Re Enter", "Red", 4);
+    row("F4, red, Down, Enter", "F4 red Down Enter", "Magenta", 5);
+    row("F4, Enter", "F4 Enter", "Blue", 1);
+    // Down and Up from the item held, from none to the first.
+    row("Red, Down, Tab", "Red Down Tab", "Magenta", 5);
+    row("rED, Up, Tab", "rED Up Tab", "Teal", 3);
+    row("Down at start", "Down", "Black", 0);
+    row("Up at start", "Up", "Black", 0);
+    row("Purple, Up", "Purple Up", "Black", 0);
+    row("Down, Down, Up", "Down Down Up", "Black", 0);
+    // Committed to the item it already held: shown in the item's own case.
+    row("Red, Tab, rED, Tab", "Red Tab Shift+Tab rED Tab", "Red", 4);
+    row("Red, Tab, rED, Ctrl+W", "Red Tab Shift+Tab rED ^W", "Red", 4);
+  }
+
+  void keySequencesFollowOneRule() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(int, member);
+    QComboBox* combo = Combo("cboHilight");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    const std::map<QString, Qt::Key> keys = {{"F4", Qt::Key_F4},
+                                             {"Esc", Qt::Key_Escape},
+                                             {"Tab", Qt::Key_Tab},
+                                             {"Down", Qt::Key_Down},
+                                             {"Up", Qt::Key_Up},
+                                             {"Enter", Qt::Key_Return},
+                                             {"Shift+Tab", Qt::Key_Backtab}};
+    for (const QString& step : steps) {
+      // Keys reach the dropped list while it is there, as a person's do.
+      QWidget* target = combo->view()->isVisible() ? combo->view() : QApplication::focusWidget();
+      QVERIFY(target != nullptr);
+      if (step == QStringLiteral("^W")) {
+        QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
+      } else if (const auto key = keys.find(step); key != keys.end()) {
+        const bool dropped = combo->view()->isVisible();
+        QTest::keyClick(target, key->second,
+                        step == QStringLiteral("Shift+Tab") ? Qt::ShiftModifier : Qt::NoModifier);
+        if (step == QStringLiteral("F4")) QTRY_COMPARE(combo->view()->isVisible(), !dropped);
+        QCoreApplication::processEvents();  // what the key left to the loop
+        if (step == QStringLiteral("Shift+Tab")) combo->lineEdit()->selectAll();
+      } else {
+        QTest::keyClicks(target, step);
+      }
+    }
+    QVERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), shown);
+    if (steps.last() != QStringLiteral("^W")) {
+      QCOMPARE(rig->form->Choices().cboHilight, std::int16_t(member));
+      return;
+    }
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    const std::string colour = std::to_string(member < 0 ? 1 : member);
+    VERIFY_SAME_BYTES(
+        ReplaceLine(ReadGolden("initial.bas"),
+                    " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&",
+                    " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", " + colour + "&"),
+        ReadFileBytes(Bas()));
   }
 
   void eachControlChangesOnlyItsOwnMember() {
