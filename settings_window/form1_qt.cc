@@ -144,9 +144,12 @@ void Form1::createControls() {
   line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
   line1->setGeometry(0, 0, TwipsToPixels(window_texts::kLine1Length), 1);
 
-  for (const ControlSpec& row : Controls()) {
-    QWidget* container = row.container.empty() ? client : control(row.container);
-    controls_.push_back({&row, createControl(row, container)});
+  // Made in the order that a screen reader reads them in, which follows the
+  // keyboard order: each frame before the first control it holds, each label
+  // directly before its box (and so below it).
+  for (const ControlSpec* row : CreationOrder()) {
+    QWidget* container = row->container.empty() ? client : control(row->container);
+    controls_.push_back({row, createControl(*row, container)});
   }
 
   // A screen reader speaks each control by the name of the table; a label
@@ -266,8 +269,8 @@ void Form1::commitComboBoxes() {
 
 void Form1::setKeyboardOrder() {
   for (const Control& c : controls_) {
-    // A disabled box keeps its policy: Qt passes over it.
-    c.widget->setFocusPolicy(c.row->HoldsChoice() ? Qt::StrongFocus : Qt::NoFocus);
+    // A disabled box takes no focus either: a screen reader says so.
+    c.widget->setFocusPolicy(c.row->TakesFocus() ? Qt::StrongFocus : Qt::NoFocus);
   }
   const std::vector<const ControlSpec*> order = KeyboardOrder();
   for (std::size_t i = 1; i < order.size(); ++i) {

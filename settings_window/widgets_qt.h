@@ -43,6 +43,8 @@ class AccessKeyFrame : public QGroupBox {
 
 /// Makes every QComboBox speak to a screen reader by its accessible name (the
 /// label or box that names it) and its text as value; Qt's own interface
-/// names an editable combo box by its text on some platforms. Call before
-/// the first combo box is made: Qt keeps the first interface made for one.
+/// names an editable combo box by its text on some platforms. A frame's
+/// access key is spoken only by the control it leads to (Qt's own interfaces
+/// give it to the frame and to all it holds). Call before the first control
+/// is made: Qt keeps the first interface made for one.
 void NameComboBoxesByTheirLabels();

@@ -17,7 +17,9 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -549,6 +551,83 @@ class Form1Test : public QObject {
       const QString name = QString::fromStdString(row[1]).mid(1).chopped(1);
       QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+  }
+
+  // Beside each name, as the design file and the table of names say: the
+  // keys that reach it (a frame's access key only at the control it moves
+  // the focus to), its tooltip as its description, focusable only where the
+  // Tab key stops.
+  void everyControlReadsAsTheDesignSays() {
+    std::map<std::string, std::vector<std::string>> design;
+    for (const std::vector<std::string>& row : DesignRows()) design[row[0]] = row;
+    for (const std::vector<std::string>& row : AccessibleNameRows()) {
+      const std::vector<std::string>& drawn = design.at(row[0]);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(row[0].c_str()));
+      const QString shortcut =
+          row[2] == "-" ? QString() : QString::fromStdString(row[2]).mid(1).chopped(1);
+      QVERIFY2(accessible->text(QAccessible::Accelerator) == shortcut, row[0].c_str());
+      const QString tooltip = QString::fromStdString(drawn[4]).mid(1).chopped(1);
+      QVERIFY2(accessible->text(QAccessible::Description) == tooltip, row[0].c_str());
+      const bool stops = drawn[5] == "enabled" && drawn[1] != "frame" && drawn[1] != "label";
+      QVERIFY2(accessible->state().focusable == stops, row[0].c_str());
+    }
+  }
+
+  // Each label is the buddy of the box that speaks its caption, so that a
+  // screen reader finds the box labelled by it.
+  void eachLabelIsTheBuddyOfTheBoxItNames() {
+    int labels = 0;
+    for (const std::vector<std::string>& row : DesignRows()) {
+      if (row[1] != "label") continue;
+      ++labels;
+      QWidget* named = nullptr;
+      for (const std::vector<std::string>& spoken : AccessibleNameRows()) {
+        if (spoken[1] == row[3] && spoken[0] != row[0]) named = W(spoken[0].c_str());
+      }
+      QVERIFY2(named != nullptr, row[0].c_str());
+      QCOMPARE(qobject_cast<QLabel*>(W(row[0].c_str()))->buddy(), named);
+    }
+    QCOMPARE(labels, 4);
+  }
+
+  // A screen reader walks the window's tree in the keyboard order, as far as
+  // the frames allow: what a frame holds is read with the frame, from where
+  // the first of it comes in the keyboard order (the snap divisor's two
+  // controls, last in the keyboard order, with the other locks).
+  void theReadingOrderIsTheKeyboardOrder() {
+    std::map<std::string, int> firstOfContainer;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<std::string>& row : DesignRows()) {
+      if (row[5] != "enabled" || row[1] == "frame" || row[1] == "label") continue;
+      rows.push_back(row);
+      const std::string group = row[2] == "window" ? row[0] : row[2];
+      const int order = std::stoi(row[9]);
+      if (!firstOfContainer.contains(group) || order < firstOfContainer[group]) {
+        firstOfContainer[group] = order;
+      }
+    }
+    std::vector<std::pair<std::pair<int, int>, std::string>> stops;
+    for (const std::vector<std::string>& row : rows) {
+      const std::string group = row[2] == "window" ? row[0] : row[2];
+      stops.push_back({{firstOfContainer[group], std::stoi(row[9])}, row[0]});
+    }
+    std::sort(stops.begin(), stops.end());
+    QStringList expected;
+    for (const auto& stop : stops) expected << QString::fromStdString(stop.second);
+    QStringList read;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child->state().focusable && child->object() != nullptr) {
+          read << child->object()->objectName();
+        }
+        if (child->role() == QAccessible::Grouping || child->role() == QAccessible::Client) {
+          walk(child);
+        }
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(rig->form->centralWidget()));
+    QCOMPARE(read, expected);
   }
 
   void eachBoxIsDrawnOverTheLabelBesideIt() {
