@@ -231,13 +231,13 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
 void Form1::createMenus() {
   QMenu* file = menuBar()->addMenu(ToQString(window_texts::kFileMenu));
   file->setObjectName(QStringLiteral("mnuFile"));
-  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+  for (const MenuItem& item : kMenuItems) {
     QAction* action = file->addAction(ToQString(item.caption));
     action->setObjectName(ToQString(item.name));
     action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.ctrlKey)));
-    connect(action, &QAction::triggered, this, [this, name = item.name] {
+    connect(action, &QAction::triggered, this, [this, run = item.run] {
       commitComboBoxes();
-      RunMenuCommand(commands_, name, Choices());
+      run(commands_, Choices());
     });
     commandActions_.push_back(action);
   }
