@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Enter in a dropped list takes the item highlighted.
         KeyRow{"F4_Re_Enter", {L"F4", L"Re", L"Enter"}, L"Red", 4},
         KeyRow{"F4_red_Down_Enter", {L"F4", L"red", L"Down", L"Enter"}, L"Magenta", 5},
-        // AltGr is no Ctrl: the list stays dropped, and Esc closes it.
-        KeyRow{"F4_Red_AltGrW_Esc_Tab", {L"F4", L"Red", L"AltGr+W", L"Esc", L"Tab"}, L"Red", 4},
+        // AltGr is no Ctrl: the list stays dropped, and F4 closes it.
+        KeyRow{"F4_Red_AltGrW_F4", {L"F4", L"Red", L"AltGr+W", L"F4"}, L"Red", 4},
         // Down and Up from the item held, from none to the first.
         KeyRow{"Red_Down_Tab", {L"Red", L"Down", L"Tab"}, L"Magenta", 5},
         KeyRow{"rED_Up_Tab", {L"rED", L"Up", L"Tab"}, L"Teal", 3},
