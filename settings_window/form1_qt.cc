@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -205,7 +204,9 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
       break;
     }
     case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(container);
+      auto* combo = new DroppingComboBox(container);
+      // A list that drops highlights the item that the text part begins.
+      combo->setWhenDropped([combo, list = row.combo] { FollowText(combo, *list); });
       // Editable, without the inline completion Qt would build for each box:
       // a line edit that comes with a completer keeps Qt from making one.
       auto* edit = new QLineEdit(combo);
@@ -343,18 +344,6 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show) {
-    // A list that drops highlights the item that the text part begins, and
-    // the whole text is selected, so that what is typed then replaces it.
-    for (const Control& c : controls_) {
-      auto* combo = qobject_cast<QComboBox*>(c.widget);
-      if (combo != nullptr && combo->view()->window() == watched) {
-        FollowText(combo, *c.row->combo);
-        // Once the list has taken the focus, which clears the selection.
-        QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
-      }
-    }
-  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // A combo box's dropped list is a window of its own, where the menu's

@@ -326,7 +326,7 @@ void Form1::PlaceDisabledTooltips(UINT message) {
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = static_cast<UINT_PTR>(kControlIdBase + c.row->tabOrder);
+    tool.uId = static_cast<UINT_PTR>(kControlIdBase) + static_cast<UINT_PTR>(c.row->tabOrder);
     tool.rect = PlaceOf(*c.row, dpi_);
     tool.lpszText = tip.data();  // copied by the tooltip control
     SendMessageW(tooltips_, message, 0, reinterpret_cast<LPARAM>(&tool));

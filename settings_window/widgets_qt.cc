@@ -1,10 +1,12 @@
 #include "settings_window/widgets_qt.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -38,6 +40,20 @@ void WrappingCheckBox::paintEvent(QPaintEvent* /*event*/) {
                      .intersected(rect());
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
+}
+
+DroppingComboBox::DroppingComboBox(QWidget* parent) : QComboBox(parent) {
+  selectAll_.setSingleShot(true);
+  selectAll_.setInterval(0);
+  connect(&selectAll_, &QTimer::timeout, this, [this] {
+    if (lineEdit() != nullptr && view()->isVisible()) lineEdit()->selectAll();
+  });
+}
+
+void DroppingComboBox::showPopup() {
+  QComboBox::showPopup();
+  selectAll_.start();
+  if (dropped_) dropped_();
 }
 
 bool AccessKeyFrame::event(QEvent* event) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTimer>
+#include <functional>
 
 /// The platform's style with the gap between a check box and its caption of
 /// the classic desktop, so that the captions keep their room in the boxes.
@@ -39,6 +42,22 @@ class AccessKeyFrame : public QGroupBox {
 
  private:
   QPointer<QWidget> target_;
+};
+
+/// An editable combo box whose list drops with the whole text of its text
+/// part selected, so that what is typed then replaces it, as in the
+/// system's own combo boxes; then it does what it was given to do.
+class DroppingComboBox : public QComboBox {
+ public:
+  explicit DroppingComboBox(QWidget* parent);
+  void setWhenDropped(std::function<void()> dropped) { dropped_ = std::move(dropped); }
+  void showPopup() override;
+
+ private:
+  std::function<void()> dropped_;
+  // After what the toolkit queues as the list drops, which clears the
+  // selection of the text part.
+  QTimer selectAll_;
 };
 
 /// Makes every QComboBox speak to a screen reader by its accessible name (the

@@ -183,11 +183,13 @@ TEST_F(NativeWindowTest, TabWalksTheKeyboardOrder) {
   }
   std::sort(stops.begin(), stops.end());
   std::vector<std::string> walked{FocusName()};
+  walked.reserve(stops.size() + 1);
   for (std::size_t i = 1; i <= stops.size(); ++i) {
     Key(VK_TAB);
     walked.push_back(FocusName());
   }
   std::vector<std::string> expected;
+  expected.reserve(stops.size() + 1);
   for (const auto& stop : stops) expected.push_back(stop.second);
   expected.push_back(stops.front().second);  // round again
   EXPECT_EQ(walked, expected);
