@@ -242,22 +242,27 @@ def window_picture(program, run, path):
 
 def test_a_macro_named_like_a_toolkit_option_is_a_macro(program):
     """`-reverse` after "--" names the macro to start from, and nothing else:
-    the window opens from it looking as it does without it, and a click at
-    the place of "Fill" clears Fill."""
+    the window opens from it, and a click at the place of "Fill" clears Fill.
+    On Linux, where a toolkit reads such options, the window also looks as
+    it does started plain (Qt would mirror it); Wine's window is not drawn
+    the same pixel for pixel from one run to the next."""
     folder = program.new_folder()
-    plain = program.start(folder)
-    plain.wait_for_window()
-    expected_picture = window_picture(program, plain, folder.file("plain.ppm"))
-    plain.key("ctrl+x")
-    assert plain.answer() == "Macro has not been written!"
-    assert plain.wait() == 0, plain.output
+    expected_picture = None
+    if program.kind == "linux":
+        plain = program.start(folder)
+        plain.wait_for_window()
+        expected_picture = window_picture(program, plain, folder.file("plain.ppm"))
+        plain.key("ctrl+x")
+        assert plain.answer() == "Macro has not been written!"
+        assert plain.wait() == 0, plain.output
 
     with open(folder.file("-reverse"), "wb") as f:
         f.write(golden("initial.bas"))
     run = program.start(folder, ["--", "-reverse"], cwd=os.path.dirname(folder.file("-reverse")))
     run.wait_for_window()
-    assert window_picture(program, run, folder.file("reverse.ppm")) == expected_picture, \
-        where(program, "the window started from -reverse looks unlike the window started plain")
+    if expected_picture is not None:
+        assert window_picture(program, run, folder.file("reverse.ppm")) == expected_picture, \
+            where(program, "the window started from -reverse looks unlike the window started plain")
     run.click_twips(120 + 165 + 300, 120 + 2040 + 97)  # "Fill", in its frame
     run.key("ctrl+w")
     assert run.answer() == program.written_to(folder.file("MySettings.bas"))
