@@ -252,7 +252,8 @@ void Form1::CreateControls() {
   // The dialog keys walk the controls in the order their windows are made,
   // which is also where a screen reader finds what names a control and the
   // frame around it: each frame directly before the first control it holds,
-  // each label directly before its box. Frames and labels have no tab stop.
+  // each label directly before its box. Frames, labels and disabled boxes
+  // have no tab stop.
   const std::vector<const ControlSpec*> order = CreationOrder();
   for (const ControlSpec* next : order) {
     const ControlSpec& row = *next;
@@ -267,10 +268,10 @@ void Form1::CreateControls() {
         style |= SS_LEFT | SS_NOPREFIX;
         break;
       case ControlKind::CheckBox:
-        style |= BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP;
+        style |= BS_AUTOCHECKBOX | BS_MULTILINE | (row.TakesFocus() ? WS_TABSTOP : 0);
         break;
       case ControlKind::PushButton:
-        style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP;
+        style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | (row.TakesFocus() ? WS_TABSTOP : 0);
         break;
       case ControlKind::ComboBox:
         kind = L"COMBOBOX";

@@ -156,6 +156,9 @@ TEST_F(NativeWindowTest, EveryControlIsAsDesigned) {
     EXPECT_EQ(PlaceOf(window, row[2]), row[8]);
     EXPECT_EQ(IsWindowEnabled(window) != FALSE, row[5] == "enabled");
     const std::string& kind = row[1];
+    // A tab stop only where the Tab key stops: never at a disabled box.
+    const bool stops = row[5] == "enabled" && kind != "frame" && kind != "label";
+    EXPECT_EQ((GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP) != 0, stops);
     if (kind == "combo box") {
       EXPECT_EQ(TextOf(window), Unquoted(row[6]));
       EXPECT_EQ(SendMessageW(window, CB_GETCURSEL, 0, 0), CB_ERR);  // nothing selected at start
