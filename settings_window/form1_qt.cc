@@ -82,6 +82,12 @@ void FollowText(QComboBox* combo, const ComboList& list) {
   combo->view()->setCurrentIndex(item >= 0 ? combo->model()->index(item, 0) : QModelIndex());
 }
 
+/// Whether the key only moves within a text part.
+bool MovesInText(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Home ||
+         key.key() == Qt::Key_End;
+}
+
 /// Whether the key changes a text part or moves within it: a character
 /// typed (without Ctrl or Alt), Backspace, Delete, Left, Right, Home, End.
 bool EditsText(const QKeyEvent& key) {
@@ -360,6 +366,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       // What is typed goes into the text part, as with the list closed,
       // and the list follows the text; the list's own search never runs.
       if (EditsText(*key)) {
+        // The first key that changes the text after the list dropped
+        // replaces all of it; a key that only moves in the text does not.
+        auto* dropping = dynamic_cast<DroppingComboBox*>(dropped);
+        if (dropping != nullptr && dropping->takeJustDropped() && !MovesInText(*key)) {
+          dropped->lineEdit()->selectAll();
+        }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                        static_cast<quint16>(key->count()));
         QCoreApplication::sendEvent(dropped->lineEdit(), &copy);

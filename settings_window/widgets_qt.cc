@@ -1,12 +1,10 @@
 #include "settings_window/widgets_qt.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -42,17 +40,9 @@ void WrappingCheckBox::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
-DroppingComboBox::DroppingComboBox(QWidget* parent) : QComboBox(parent) {
-  selectAll_.setSingleShot(true);
-  selectAll_.setInterval(0);
-  connect(&selectAll_, &QTimer::timeout, this, [this] {
-    if (lineEdit() != nullptr && view()->isVisible()) lineEdit()->selectAll();
-  });
-}
-
 void DroppingComboBox::showPopup() {
   QComboBox::showPopup();
-  selectAll_.start();
+  justDropped_ = true;
   if (dropped_) dropped_();
 }
 

@@ -8,8 +8,8 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QTimer>
 #include <functional>
+#include <utility>
 
 /// The platform's style with the gap between a check box and its caption of
 /// the classic desktop, so that the captions keep their room in the boxes.
@@ -44,20 +44,20 @@ class AccessKeyFrame : public QGroupBox {
   QPointer<QWidget> target_;
 };
 
-/// An editable combo box whose list drops with the whole text of its text
-/// part selected, so that what is typed then replaces it, as in the
-/// system's own combo boxes; then it does what it was given to do.
+/// An editable combo box that remembers that its list has just dropped:
+/// the first key that changes the text there replaces the whole text, as
+/// in the system's own combo boxes, where dropping the list selects it.
 class DroppingComboBox : public QComboBox {
  public:
-  explicit DroppingComboBox(QWidget* parent);
+  using QComboBox::QComboBox;
   void setWhenDropped(std::function<void()> dropped) { dropped_ = std::move(dropped); }
   void showPopup() override;
+  /// Whether the list dropped since the last call.
+  bool takeJustDropped() { return std::exchange(justDropped_, false); }
 
  private:
   std::function<void()> dropped_;
-  // After what the toolkit queues as the list drops, which clears the
-  // selection of the text part.
-  QTimer selectAll_;
+  bool justDropped_ = false;
 };
 
 /// Makes every QComboBox speak to a screen reader by its accessible name (the
