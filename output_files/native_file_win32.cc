@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <ntsecapi.h>
-#include <shellapi.h>
 #include <wincrypt.h>
 
 #include <cerrno>
@@ -712,7 +711,8 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
 
 std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  const auto split = win32_api::CommandLineToArgvW();
+  wchar_t** wide = split == nullptr ? nullptr : split(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   if (wide == nullptr) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
