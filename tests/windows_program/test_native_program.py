@@ -641,14 +641,15 @@ def test_over_the_qt_version_and_never_while_tarnwick_runs(setup_exe, wine, clea
 # A DLL that only leaves a mark beside itself (its name with ".loaded" added)
 # when a process loads it (tests/windows_program/planted_dll.cc).
 PLANTED_DLL = os.environ.get("TARNWICK_PLANTED_DLL")
-# Names that the common controls and dialogs, and the system beneath them,
-# load by name while the program runs, rather than import when it starts.
+# Names that the common controls and dialogs, the shell, and the system
+# beneath them load by name while the program runs, rather than import when
+# it starts; shcore and shlwapi are what Wine's shell32 imports.
 # Not planted: those that Wine's own system DLLs import when they are loaded
 # (version, winspool.drv), or that Wine's loader looks for apart from the
 # search the program sets (msimg32, for Wine's uxtheme): under Wine nothing a
 # program does keeps them out.
 PLANTED_NAMES = ["uxtheme", "dwmapi", "propsys", "cryptbase", "cryptsp", "rsaenh", "winmm",
-                 "oleacc", "usp10", "msvfw32"]
+                 "oleacc", "usp10", "msvfw32", "shcore", "shlwapi"]
 
 
 def marks(folder):
@@ -656,14 +657,16 @@ def marks(folder):
 
 
 @pytest.mark.skipif(not PLANTED_DLL, reason="no planted DLL given")
-def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup):
+# Wine's own settings, and Wine told to prefer a DLL found in the search
+# over its own.
+@pytest.mark.parametrize("order", ["", "n,b"], ids=["wine_s_defaults", "native_first"])
+def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup, order):
     program = wine_program
     folder = program.new_folder("tarnwick-planted-")
     for name in PLANTED_NAMES:
         shutil.copyfile(PLANTED_DLL, folder.file(name + ".dll"))
-    # Wine told to prefer a DLL found in the search over its own.
     prefer = {"WINEDLLOVERRIDES": wine.env()["WINEDLLOVERRIDES"] + ";" +
-              ",".join(PLANTED_NAMES) + "=n,b"}
+              ",".join(PLANTED_NAMES) + "=" + order} if order else {}
     target = folder.file("old.bas")
     with open(target, "wb") as f:
         f.write(b"old")
