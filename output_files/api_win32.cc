@@ -84,6 +84,10 @@ GetFinalPathNameByHandleWFunction GetFinalPathNameByHandleW() {
   return FindNewer<GetFinalPathNameByHandleWFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
 }
 
+CompareStringOrdinalFunction CompareStringOrdinal() {
+  return FindNewer<CompareStringOrdinalFunction>(L"kernel32.dll", "CompareStringOrdinal");
+}
+
 FileInformationByHandleFunction GetFileInformationByHandleEx() {
   return FindNewer<FileInformationByHandleFunction>(L"kernel32.dll",
                                                     "GetFileInformationByHandleEx");

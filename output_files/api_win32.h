@@ -67,6 +67,8 @@ void NarrowDllSearch();
 using GetFinalPathNameByHandleWFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 GetFinalPathNameByHandleWFunction GetFinalPathNameByHandleW();
 inline constexpr DWORD kVolumeNameDos = 0;  // VOLUME_NAME_DOS
+using CompareStringOrdinalFunction = int(WINAPI*)(LPCWCH, int, LPCWCH, int, BOOL);
+CompareStringOrdinalFunction CompareStringOrdinal();
 
 /// FILE_BASIC_INFO of GetFileInformationByHandleEx, and FileBasicInformation
 /// of ntdll, which XP has: the same layout.

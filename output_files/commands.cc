@@ -87,7 +87,8 @@ Destination MacroCommands::GetSaveAsFileName() {
       Destination found = ChosenDestination(chosen);
       const bool isNew = found.rule == Destination::Rule::ChosenNew;
       if (found.unknown) throw std::runtime_error("cannot be tested");
-      if (isNew || found.notToAsk ||
+      // A refused name is refused before the question, not after Yes.
+      if (isNew || found.notToAsk || !found.refusal.empty() ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
         result = std::move(found);

@@ -76,7 +76,8 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
 /// The full path of the file that `path` leads to, every link on the way
 /// followed. False when there is none (a link to nothing) or the system
-/// cannot tell.
+/// cannot tell. On Windows, where who made a link cannot be known, a link
+/// at the name itself is not followed: `path` as it is.
 bool Resolve(const std::string& path, std::string& resolved);
 
 /// Whether the way to `path` follows a link that another user made in a
@@ -118,12 +119,22 @@ class HeldFolder {
   bool FactsAt(const std::string& name, FileFacts& facts) const;
 
   std::intptr_t handle() const { return handle_; }
+#ifdef _WIN32
+  /// Its path as the system gives it for the held handle, every link on
+  /// the way resolved; empty where the system cannot say (Windows XP).
+  const std::wstring& finalPath() const {
+    return finalPath_;
+  }
+#endif
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::string path_;
   std::intptr_t handle_ = kNone;
   FileIdentity identity_;
+#ifdef _WIN32
+  std::wstring finalPath_;  // asked once, when the folder is taken
+#endif
 };
 
 /// The very file a chosen name led to when the user was asked about it, held

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "output_files/native_file.h"
 
@@ -21,6 +22,16 @@ struct HandleInformation {
 };
 
 FileFacts FactsFromInformation(const HandleInformation& information);
+
+/// Whether `fileFinalPath`, the final path of a file opened as `name` in a
+/// folder whose final path is `folderFinalPath` (both as
+/// GetFinalPathNameByHandleW gives them: "\\?\C:\Tools\x.bas", links on
+/// the way resolved), is that folder followed by that name, names compared
+/// as the file system compares them. False when a link at the name led
+/// elsewhere, also one the system does not report as a reparse point (a
+/// Unix link under Wine).
+bool IsTheNameItself(std::wstring_view fileFinalPath, std::wstring_view folderFinalPath,
+                     std::wstring_view name);
 
 /// The system's random sources, in the order that the names of the
 /// program's own files are drawn from them: RtlGenRandom (SystemFunction036

@@ -692,3 +692,131 @@ def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup, order)
     assert marks(folder) == [], "loaded by Write Macro"
     assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
     assert_same_bytes(golden("initial.bas"), folder.read("old.bas"))
+
+
+# ---- Links under Wine -----------------------------------------------------------
+
+# What a Unix link at a name leads to: another user's file of the user's,
+# outside the program's folder, which must keep its bytes and its place.
+NOTES = b"the user's own notes\n"
+IS_A_LINK = "it is a link, not a file of its own"
+TEMPORARY = ".tarnwick-"
+
+
+def own_notes(program):
+    """A file of the user's in a folder of its own, and its path."""
+    home = program.new_folder("tarnwick-home-")
+    notes = os.path.join(home.base, "notes.txt")
+    with open(notes, "wb") as f:
+        f.write(NOTES)
+    return notes
+
+
+def assert_untouched(notes):
+    with open(notes, "rb") as f:
+        assert f.read() == NOTES
+    assert sorted(os.listdir(os.path.dirname(notes))) == ["Tarnwick", "notes.txt"]
+
+
+def leftovers(folder):
+    return [name for name in os.listdir(folder.path) if name.startswith(TEMPORARY)]
+
+
+def test_a_unix_link_at_the_macro_is_replaced_by_the_macro_itself(wine_program):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    os.symlink(notes, folder.file("MySettings.bas"))
+    run = program.start(folder)
+    run.wait_for_window()
+    run.key("ctrl+w")
+    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert not os.path.islink(folder.file("MySettings.bas"))
+    assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
+    assert_untouched(notes)
+    assert leftovers(folder) == []
+
+
+def test_a_unix_link_at_the_work_file_stops_the_program_at_start(wine_program):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    os.symlink(notes, folder.file("MySettings.dat"))
+    run = program.start(folder)
+    assert run.answer() == 'Cannot open the work file "%s": %s' % (
+        program.shown(folder.file("MySettings.dat")), IS_A_LINK)
+    assert run.wait() == 1, run.output
+    assert os.readlink(folder.file("MySettings.dat")) == notes
+    assert_untouched(notes)
+
+
+# A link chosen in Save As is refused without the question, since who made
+# it cannot be known.
+def test_a_unix_link_chosen_in_save_as_is_refused(wine_program):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    chosen = folder.file("report.bas")
+    os.symlink(notes, chosen)
+    run = program.start(folder)
+    run.wait_for_window()
+    program.save_as(run, chosen)
+    assert run.answer() == 'Cannot write the macro to "%s": %s' % (program.shown(chosen),
+                                                                   IS_A_LINK)
+    assert run.wait() == 1, run.output
+    assert os.readlink(chosen) == notes
+    assert_untouched(notes)
+    assert leftovers(folder) == []
+
+
+def test_a_unix_link_to_nothing_is_a_free_name_and_nothing_is_made_where_it_leads(wine_program):
+    """Wine shows such a link to no Windows call but the making of a file:
+    the name is free to the program, and the macro takes the link's place."""
+    program = wine_program
+    notes = own_notes(program)
+    nowhere = os.path.join(os.path.dirname(notes), "new.txt")
+    folder = program.new_folder("tarnwick-links-")
+    chosen = folder.file("report.bas")
+    os.symlink(nowhere, chosen)
+    os.symlink(nowhere, folder.file("MySettings.dat"))
+    run = program.start(folder)
+    assert run.answer() == 'Cannot open the work file "%s": %s' % (
+        program.shown(folder.file("MySettings.dat")), IS_A_LINK)
+    assert run.wait() == 1, run.output
+    os.remove(folder.file("MySettings.dat"))
+    run = program.start(folder)
+    run.wait_for_window()
+    program.save_as(run, chosen)
+    assert run.answer() == program.written_to(chosen)
+    assert run.wait() == 0, run.output
+    assert_same_bytes(golden("initial.bas"), folder.read("report.bas"))
+    assert_untouched(notes)
+
+
+def test_the_prefix_s_own_folder_links_on_the_way_are_no_link(wine_program, wine):
+    """The Documents folder of the prefix's user is a link into the Linux
+    home: a file in it is the file of its name."""
+    program = wine_program
+    documents = wine.linux_path(wine.expand("USERPROFILE") + r"\Documents")
+    assert os.path.islink(documents)
+    name = "tarnwick-%d.bas" % os.getpid()
+    path = os.path.join(documents, name)
+    with open(path, "wb") as f:
+        f.write(b"old")
+    try:
+        folder = program.new_folder("tarnwick-links-")
+        run = program.start(folder)
+        run.wait_for_window()
+        windows_path = wine.expand("USERPROFILE") + "\\Documents\\" + name
+        run.key("ctrl+s")
+        run.save_dialog()
+        run.key("ctrl+a")
+        run.type(windows_path)
+        run.key("Return")
+        assert run.answer("y") == "Replace existing file?"
+        assert run.answer() == "Macro has been written to " + windows_path
+        assert run.wait() == 0, run.output
+        assert_same_bytes(golden("initial.bas"), open(path, "rb").read())
+    finally:
+        os.remove(path)
