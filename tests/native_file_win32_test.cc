@@ -14,6 +14,7 @@
 #include <string>
 
 #include "output_files/api_win32.h"
+#include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/texts.h"
 #include "output_files/windows_headers_win32.h"
@@ -130,9 +131,98 @@ TEST(WindowsFallbacks, TheNewFileTakesTheHiddenAttributeOfTheFileItReplaces) {
   }
 }
 
-// Where the system cannot say where a link leads, it is refused, not
-// followed by a guess.
-TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
+// ---- A name that leads elsewhere is a link ----------------------------------
+
+struct FinalPathCase {
+  const char* name;
+  const wchar_t* file;    // the final path of the file opened
+  const wchar_t* folder;  // the final path of the folder it was opened in
+  const wchar_t* asNamed;
+  bool itself;
+};
+
+const FinalPathCase kFinalPathCases[] = {
+    {"the_name_itself", LR"(\\?\C:\Tools\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", true},
+    {"named_in_another_case", LR"(\\?\C:\Tools\MySettings.bas)", LR"(\\?\C:\Tools)",
+     L"mysettings.BAS", true},
+    {"at_the_root_of_a_drive", LR"(\\?\C:\x.bas)", LR"(\\?\C:\)", L"x.bas", true},
+    {"on_a_share", LR"(\\?\UNC\server\share\x.bas)", LR"(\\?\UNC\server\share\)", L"x.bas", true},
+    {"a_link_to_another_folder", LR"(\\?\Z:\home\b\target.txt)", LR"(\\?\Z:\home\a)", L"link.txt",
+     false},
+    {"a_link_to_another_name_beside_it", LR"(\\?\Z:\a\target.txt)", LR"(\\?\Z:\a)", L"link.txt",
+     false},
+    {"a_link_to_its_own_name_elsewhere", LR"(\\?\Z:\b\x.bas)", LR"(\\?\Z:\a)", L"x.bas", false},
+    {"a_link_into_a_subfolder", LR"(\\?\C:\Tools\sub\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", false},
+    {"a_link_into_a_folder_named_alike", LR"(\\?\C:\Tools2\x.bas)", LR"(\\?\C:\Tools)", L"x.bas",
+     false},
+    {"a_link_to_another_drive", LR"(\\?\D:\Tools\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", false},
+};
+
+TEST(WindowsLinks, ANameIsItselfOnlyWhereItsFilesFinalPathIsItsFolderAndName) {
+  for (const FinalPathCase& c : kFinalPathCases) {
+    EXPECT_EQ(native_file::IsTheNameItself(c.file, c.folder, c.asNamed), c.itself) << c.name;
+  }
+}
+
+/// The short (8.3) spelling of `path`, or "" where the system makes none.
+std::string ShortPath(const std::string& path) {
+  const std::wstring wide = Utf8Path(path).wstring();
+  std::wstring shortPath(MAX_PATH, L'\0');
+  const DWORD length =
+      GetShortPathNameW(wide.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) return {};
+  shortPath.resize(length);
+  return shortPath == wide ? std::string() : Utf8String(shortPath);
+}
+
+// A file is its own under every spelling of its name, on every system: as
+// it is, in another case, by its short name, in a folder named by its
+// short name.
+TEST(WindowsLinks, EverySpellingOfAFilesOwnNameIsTheFileItself) {
+  TempFolder folder;
+  const std::string longFolder = folder.File("Folder of Macros");
+  ASSERT_TRUE(CreateDirectoryW(Utf8Path(longFolder).wstring().c_str(), nullptr));
+  const std::string file = longFolder + "\\MySettings.bas";
+  WriteFileBytes(file, "macro");
+  const std::string shortFile = ShortPath(file);
+  const std::string shortFolder = ShortPath(longFolder);
+  if (shortFile.empty() || shortFolder.empty()) GTEST_SKIP() << "no short names here";
+  const std::string shortName = shortFile.substr(shortFile.find_last_of('\\') + 1);
+  struct Spelling {
+    const char* name;
+    std::string folder;
+    std::string file;
+  };
+  const Spelling spellings[] = {
+      {"as_it_is", longFolder, "MySettings.bas"},
+      {"in_another_case", longFolder, "MYSETTINGS.bas"},
+      {"by_its_short_name", longFolder, shortName},
+      {"in_a_folder_by_its_short_name", shortFolder, "MySettings.bas"},
+  };
+  for (const SystemCase& system : kSystems) {
+    const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+    for (const Spelling& spelling : spellings) {
+      const native_file::HeldFolder held(spelling.folder);
+      ASSERT_TRUE(held.opened()) << spelling.name;
+      native_file::FileFacts facts;
+      ASSERT_TRUE(native_file::FactsAt(held.PathOf(spelling.file), facts)) << spelling.name;
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      ASSERT_TRUE(held.FactsAt(spelling.file, facts)) << spelling.name;
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      const native_file::HeldFile heldFile(held, spelling.file);
+      EXPECT_EQ(heldFile.facts().kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      std::FILE* opened = native_file::OpenOwnFile(held, spelling.file, facts);
+      ASSERT_NE(opened, nullptr) << spelling.name;
+      std::fclose(opened);
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(file), "macro");
+}
+
+// Who made a link cannot be known here: one chosen is refused as a link on
+// every system, never followed.
+TEST(WindowsLinks, ASystemLinkChosenIsRefusedAsALink) {
   TempFolder folder;
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
@@ -147,17 +237,9 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
   }
   for (const SystemCase& system : kSystems) {
     const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
-    std::string resolved;
-    const bool followed = native_file::Resolve(link, resolved);
-    // (Wine may not say where a link leads even with the newer function.)
-    if (system.newerFunctionsHidden) {
-      EXPECT_FALSE(followed) << system.name;
-      // The system's words for ERROR_NOT_SUPPORTED, as the manual quotes them.
-      EXPECT_EQ(native_file::LastErrorText(), "The request is not supported.") << system.name;
-    } else if (followed) {
-      EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;
-    }
+    EXPECT_EQ(ChosenDestination(link).refusal, texts::kIsALink) << system.name;
   }
+  EXPECT_EQ(ReadFileBytes(target), "macro");
 }
 
 // ---- The names of the program's own files --------------------------------
