@@ -122,7 +122,14 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
         FailCopy(destination.path, native_file::LastErrorText());
     }
   }
-  if (!file.IsAt(destination.name)) FailCopy(destination.path, texts::kReplacedAfterWritten);
+  if (!file.IsAt(destination.name)) {
+    // The file it replaced stays where the replace put it, and is named.
+    if (file.earlierKeptAs().empty()) FailCopy(destination.path, texts::kReplacedAfterWritten);
+    FailCopy(destination.path, std::string(texts::kReplacedAfterWritten) + "; " +
+                                   std::string(texts::kEarlierKeptAs) + " " +
+                                   Quoted(file.earlierKeptAs()));
+  }
+  file.RemoveEarlier();
 }
 
 }  // namespace

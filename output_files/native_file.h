@@ -209,6 +209,12 @@ class NewFile {
   ReplaceResult Replace(const std::string& name, const FileIdentity& expected);
   /// The full path of another's file left under the temporary name, or "".
   const std::string& keptAs() const { return keptAs_; }
+  /// The full path under which Replace keeps the file it took out, until
+  /// RemoveEarlier(); "" where it keeps none (it was removed at once).
+  const std::string& earlierKeptAs() const { return earlierKeptAs_; }
+  /// Removes the file that Replace took out and kept, once this file has
+  /// been found at its name: only while the kept name still leads to it.
+  void RemoveEarlier();
 
   /// Whether `name` in the folder leads to this very file.
   bool IsAt(const std::string& name) const;
@@ -224,9 +230,12 @@ class NewFile {
   std::FILE* stream_ = nullptr;
   std::string tempName_;  // its temporary name, while it has one
   std::string keptAs_;
+  std::string earlierKeptAs_;
   FileIdentity identity_;
 #ifdef _WIN32
   FileIdentity replacedIdentity_;  // the file it is to replace, whose permissions it took
+  std::string earlierName_;        // the name of the program's own it keeps that file under
+  FileIdentity earlierIdentity_;
 #endif
 };
 

@@ -778,6 +778,10 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   return ReplaceResult::Replaced;
 }
 
+void NewFile::RemoveEarlier() {
+  // What came out of an exchange is removed by Replace itself.
+}
+
 bool NewFile::IsAt(const std::string& name) const {
   struct stat st {};
   return fstatat(static_cast<int>(folder_.handle()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

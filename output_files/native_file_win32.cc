@@ -207,18 +207,45 @@ bool IsTheNameItself(std::wstring_view fileFinalPath, std::wstring_view folderFi
                   WithoutEndSeparators(folderFinalPath));
 }
 
+namespace {
+
+bool SystemReplaceFile(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+  return ReplaceFileW(replaced, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr) !=
+         0;
+}
+
+bool SystemGenRandom(void* bytes, unsigned long size) {
+  return RtlGenRandom(bytes, size) != FALSE;
+}
+
+bool SystemCryptGenRandom(std::uintptr_t provider, unsigned long size, unsigned char* bytes) {
+  return CryptGenRandom(static_cast<HCRYPTPROV>(provider), size, bytes) != 0;
+}
+
+}  // namespace
+
+SystemCalls::SystemCalls()
+    : replaceFile(SystemReplaceFile),
+      genRandom(SystemGenRandom),
+      cryptGenRandom(SystemCryptGenRandom) {}
+
+SystemCalls& Calls() {
+  static SystemCalls calls;
+  return calls;
+}
+
 bool RandomBytes(RandomSource source, void* bytes, std::size_t size) {
   const auto length = static_cast<ULONG>(size);
   if (source == RandomSource::RtlGenRandom) {
     // SystemFunction036 of advapi32: no failure code of its own.
-    return RtlGenRandom(bytes, length) || FailWith(ERROR_GEN_FAILURE);
+    return Calls().genRandom(bytes, length) || FailWith(ERROR_GEN_FAILURE);
   }
   HCRYPTPROV provider = 0;
   if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL,
                             CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return Fail();
   }
-  const bool filled = CryptGenRandom(provider, length, static_cast<BYTE*>(bytes)) != 0;
+  const bool filled = Calls().cryptGenRandom(provider, length, static_cast<BYTE*>(bytes));
   const DWORD error = GetLastError();
   CryptReleaseContext(provider, 0);
   return filled || FailWith(error);
@@ -534,6 +561,25 @@ bool RemoveIfItIs(const HeldFolder& folder, const std::string& name, const FileI
   return removed;
 }
 
+/// Where the file open as `handle` is now, as a path to name in a message;
+/// "" where the system cannot say.
+std::string WhereItIsNow(HANDLE handle) {
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  std::wstring path;
+  if (handle == INVALID_HANDLE_VALUE || finalPathOf == nullptr ||
+      !FinalPathOf(finalPathOf, handle, path)) {
+    return {};
+  }
+  // "\\?\C:\x" is "C:\x", and "\\?\UNC\server\share" is "\\server\share".
+  if (path.rfind(LR"(\\?\UNC\)", 0) == 0) {
+    path.erase(0, 6);
+    path[0] = L'\\';
+  } else if (path.rfind(LR"(\\?\)", 0) == 0) {
+    path.erase(0, 4);
+  }
+  return wide_text::ToUtf8(path);
+}
+
 }  // namespace
 
 HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
@@ -756,32 +802,67 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   if (!FreeName(folder_, backup) || !ToWide(folder_.PathOf(backup), wideBackup)) {
     return ReplaceResult::Failed;
   }
-  if (!ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str(), REPLACEFILE_WRITE_THROUGH,
-                    nullptr, nullptr)) {
+  if (!Calls().replaceFile(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str())) {
     Fail();
     return ReplaceResult::Failed;
   }
   tempName_.clear();
-  if (RemoveIfItIs(folder_, backup, expected)) return ReplaceResult::Replaced;
+  // What came out, held so that it is known wherever it is moved.
+  HANDLE out = OpenToIdentify(folder_.PathOf(backup), FILE_FLAG_OPEN_REPARSE_POINT);
+  FileFacts outFacts;
+  const bool known = out != INVALID_HANDLE_VALUE && FactsOfHandle(out, outFacts) &&
+                     MarkLinkThatLeadsElsewhere(out, wideBackup, folder_.finalPath(), outFacts);
+  if (known && outFacts.kind == FileKind::Regular && outFacts.identity == expected &&
+      (replacedIdentity_.file == 0 || outFacts.identity == replacedIdentity_)) {
+    // The file meant: kept under its name of the program's own until this
+    // file has been found at the name.
+    CloseHandle(out);
+    earlierName_ = backup;
+    earlierIdentity_ = expected;
+    earlierKeptAs_ = folder_.PathOf(backup);
+    return ReplaceResult::Replaced;
+  }
   // Another file came out: it goes back to its name, and the new file,
-  // which the replace puts under a free name, is removed.
+  // which the replace puts under a free name, is removed. What stands at
+  // the name then must be the file that came out; where it is not, it is
+  // named where it is.
   std::string aside;
   std::wstring wideAside;
-  if (FreeName(folder_, aside) && ToWide(folder_.PathOf(aside), wideAside) &&
-      ReplaceFileW(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str(), REPLACEFILE_WRITE_THROUGH,
-                   nullptr, nullptr)) {
+  const bool putBack = FreeName(folder_, aside) && ToWide(folder_.PathOf(aside), wideAside) &&
+                       Calls().replaceFile(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str());
+  if (putBack) {
     RemoveIfItIs(folder_, aside, identity_);
-    return ReplaceResult::NotTheFileMeant;
+    FileFacts atName;
+    if (!known || (folder_.FactsAt(name, atName) && atName.kind == FileKind::Regular &&
+                   atName.identity == outFacts.identity)) {
+      if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+      return ReplaceResult::NotTheFileMeant;
+    }
+    // Named only where the system says where it is for sure (Wine gives
+    // the name the handle was opened by).
+    const std::string where = WhereItIsNow(out);
+    FileFacts whereFacts;
+    if (!where.empty() && FactsAt(where, whereFacts) && whereFacts.identity == outFacts.identity) {
+      keptAs_ = where;
+    }
+  } else {
+    keptAs_ = folder_.PathOf(backup);
   }
-  keptAs_ = folder_.PathOf(backup);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   return ReplaceResult::NotTheFileMeant;
+}
+
+void NewFile::RemoveEarlier() {
+  if (earlierName_.empty()) return;
+  RemoveIfItIs(folder_, earlierName_, earlierIdentity_);
+  earlierName_.clear();
+  earlierKeptAs_.clear();
 }
 
 bool NewFile::IsAt(const std::string& name) const {
   FileFacts facts;
   return folder_.FactsAt(name, facts) && facts.kind == FileKind::Regular &&
-         (facts.identity == identity_ ||
-          (replacedIdentity_.file != 0 && facts.identity == replacedIdentity_));
+         facts.identity == identity_;
 }
 
 void FailWritesPastTheSizeLimit() {

@@ -42,4 +42,19 @@ enum class RandomSource { RtlGenRandom, CryptGenRandom };
 /// when it gives none.
 bool RandomBytes(RandomSource source, void* bytes, std::size_t size);
 
+/// Test seam: the system calls of the layer that Wine cannot be made to
+/// fail, reached through these; a test puts a stand-in in place for a
+/// while, and SystemCalls{} back. Each answers as the call it stands for
+/// (true for TRUE), with the reason left for GetLastError().
+struct SystemCalls {
+  /// ReplaceFileW(replaced, replacement, backup, REPLACEFILE_WRITE_THROUGH).
+  bool (*replaceFile)(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup);
+  /// RtlGenRandom (SystemFunction036 of advapi32).
+  bool (*genRandom)(void* bytes, unsigned long size);
+  /// CryptGenRandom with a provider of the default kind.
+  bool (*cryptGenRandom)(std::uintptr_t provider, unsigned long size, unsigned char* bytes);
+  SystemCalls();
+};
+SystemCalls& Calls();
+
 }  // namespace native_file

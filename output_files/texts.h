@@ -57,5 +57,7 @@ inline constexpr std::string_view kKeptAs = "the file found there is kept as";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";
+// Where the file it replaced is kept then, under a name of the program's own.
+inline constexpr std::string_view kEarlierKeptAs = "the earlier file is kept as";
 
 }  // namespace texts

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -343,19 +345,47 @@ TEST(WindowsNewFile, ANameTakenAtTheLastMomentIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(folder.File("new.bas")), "someone else's");
 }
 
+// The clean-up takes away the temporary name only while it leads to the new
+// file: another file put there meanwhile is left as it is.
+TEST(WindowsNewFile, TheCleanUpLeavesAnotherFileAtTheTemporaryName) {
+  TempFolder folder;
+  WriteFileBytes(folder.File("new.bas"), "someone else's");
+  std::string temporary;
+  {
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    native_file::NewFile file(held);
+    ASSERT_TRUE(file.created()) << native_file::LastErrorText();
+    const std::set<std::string> names = TemporaryNamesIn(folder.path());
+    ASSERT_EQ(names.size(), 1u);
+    temporary = *names.begin();
+    // Closed, and left under its temporary name.
+    ASSERT_EQ(file.PlaceNew("new.bas"), native_file::PlaceResult::NameTaken);
+    ASSERT_TRUE(MoveFileExW(Utf8Path(folder.File(temporary)).wstring().c_str(),
+                            Utf8Path(folder.File("moved")).wstring().c_str(), 0));
+    WriteFileBytes(folder.File(temporary), "another's");
+  }
+  EXPECT_EQ(ReadFileBytes(folder.File(temporary)), "another's");
+}
+
 struct ReplaceCase {
   const char* name;
   bool expected;          // the file at the name when the macro was written is the one meant
   bool swappedMeanwhile;  // another file put at the name before the replace
+  bool lookedAgain;       // the one meant is what the last look found there, not the model
   native_file::ReplaceResult result;
   const char* atName;  // the bytes at the name afterwards
 };
 
 const ReplaceCase kReplaceCases[] = {
-    {"the_file_meant", true, false, native_file::ReplaceResult::Replaced, "macro"},
-    {"another_file_swapped_in", true, true, native_file::ReplaceResult::NotTheFileMeant,
+    {"the_file_meant", true, false, false, native_file::ReplaceResult::Replaced, "macro"},
+    {"another_file_swapped_in", true, true, false, native_file::ReplaceResult::NotTheFileMeant,
      "important"},
-    {"a_file_where_none_was", false, false, native_file::ReplaceResult::NotTheFileMeant, "target"},
+    {"a_file_where_none_was", false, false, false, native_file::ReplaceResult::NotTheFileMeant,
+     "target"},
+    // Only the file whose permissions it took may be taken out.
+    {"another_file_swapped_in_before_the_last_look", true, true, true,
+     native_file::ReplaceResult::NotTheFileMeant, "important"},
 };
 
 // The system's replace takes out what is at the name: only the file meant
@@ -375,7 +405,7 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
       ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << c.name;
       ASSERT_TRUE(file.Sync()) << c.name;
       file.TakePermissionsOf(model);
-      const native_file::FileIdentity expected =
+      native_file::FileIdentity expected =
           c.expected ? model.facts().identity : native_file::FileIdentity{};
       if (c.swappedMeanwhile) {
         // The two names swapped, as another user of the folder may.
@@ -386,10 +416,22 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
         ASSERT_TRUE(MoveFileExW(important.c_str(), target.c_str(), 0)) << c.name;
         ASSERT_TRUE(MoveFileExW(between.c_str(), important.c_str(), 0)) << c.name;
       }
+      if (c.lookedAgain) {
+        native_file::FileFacts there;
+        ASSERT_TRUE(held.FactsAt("target.bas", there)) << c.name;
+        expected = there.identity;
+      }
       EXPECT_EQ(file.Replace("target.bas", expected), c.result) << c.name;
       EXPECT_EQ(file.keptAs(), "") << c.name;
+      if (c.result == native_file::ReplaceResult::Replaced) {
+        // Kept until the new file has been found at its name.
+        EXPECT_EQ(ReadFileBytes(file.earlierKeptAs()), "target") << c.name;
+        EXPECT_TRUE(file.IsAt("target.bas")) << c.name;
+        file.RemoveEarlier();
+      }
+      EXPECT_EQ(file.earlierKeptAs(), "") << c.name;
     }
-    // Once the files held are let go, the file taken out is gone with them.
+    // Once the files held are let go, the file taken out is gone.
     EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), c.atName) << c.name;
     EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"important.bas", "target.bas"}))
         << c.name;
@@ -397,6 +439,150 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
               c.swappedMeanwhile ? "target" : "important")
         << c.name;
   }
+}
+
+// ---- The system calls that Wine cannot be made to fail -----------------------
+
+/// Puts the system's own calls back when a test ends.
+class StandIns {
+ public:
+  StandIns() = default;
+  ~StandIns() { native_file::Calls() = native_file::SystemCalls{}; }
+  StandIns(const StandIns&) = delete;
+  StandIns& operator=(const StandIns&) = delete;
+};
+
+// Where the system's first source of random gives nothing, the
+// cryptographic provider gives the temporary name; where neither does, no
+// file is made, and the reason is told.
+TEST(WindowsRandomNames, TheCryptographicProviderStandsInForRtlGenRandom) {
+  struct Row {
+    const char* name;
+    bool cryptFails;
+  };
+  for (const Row& row : {Row{"rtl_gen_random_fails", false}, Row{"both_fail", true}}) {
+    const StandIns standIns;
+    native_file::Calls().genRandom = [](void*, unsigned long) { return false; };
+    if (row.cryptFails) {
+      native_file::Calls().cryptGenRandom = [](std::uintptr_t, unsigned long, unsigned char*) {
+        SetLastError(NTE_FAIL);
+        return false;
+      };
+    }
+    TempFolder folder;
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    const native_file::NewFile file(held);
+    EXPECT_EQ(file.created(), !row.cryptFails) << row.name << ": " << native_file::LastErrorText();
+    EXPECT_EQ(TemporaryNamesIn(folder.path()).size(), row.cryptFails ? 0u : 1u) << row.name;
+  }
+}
+
+// The stand-in for the system's replace: whether the real one is made, on
+// each call (given how many came before), and what happens right after it
+// (given the folder).
+std::function<bool(int)> gReplaceMade;
+std::function<void(const std::string&)> gAfterReplace;
+int gReplaceCalls = 0;
+
+bool ReplaceThen(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+  if (!gReplaceMade(gReplaceCalls++)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!native_file::SystemCalls{}.replaceFile(replaced, replacement, backup)) return false;
+  gAfterReplace(Utf8String(std::filesystem::path(replaced).parent_path()));
+  return true;
+}
+
+void MoveAside(const std::string& folder, const char* from, const char* to) {
+  ASSERT_TRUE(MoveFileExW(Utf8Path(folder + "\\" + from).wstring().c_str(),
+                          Utf8Path(folder + "\\" + to).wstring().c_str(), 0));
+}
+
+// When the file that came out is another and is to go back, what stands at
+// the name afterwards is checked: where the put-back fails, the file that
+// came out is named where it is kept, and keeps its bytes; where another
+// file is put at the name right after it, nothing loses its bytes, and the
+// file that came out is named where the system says for sure where it is.
+TEST(WindowsNewFile, AFileThatDidNotGoBackIsNamedWhereItIsKept) {
+  struct Row {
+    const char* name;
+    bool putBackFails;
+    const char* atName;
+  };
+  for (const Row& row : {Row{"the_put_back_fails", true, "macro"},
+                         Row{"another_file_at_the_name_after_it", false, "intruder"}}) {
+    const StandIns standIns;
+    gReplaceCalls = 0;
+    gReplaceMade = [&row](int before) { return before == 0 || !row.putBackFails; };
+    gAfterReplace = [&row](const std::string& folder) {
+      if (gReplaceCalls == 1) return;
+      MoveAside(folder, "target.bas", "elsewhere.bas");
+      WriteFileBytes(folder + "\\target.bas", "intruder");
+    };
+    native_file::Calls().replaceFile = ReplaceThen;
+    TempFolder folder;
+    WriteFileBytes(folder.File("target.bas"), "target");
+    WriteFileBytes(folder.File("important.bas"), "important");
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    const native_file::HeldFile model(held, "target.bas");
+    native_file::NewFile file(held);
+    ASSERT_TRUE(file.created()) << row.name;
+    ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << row.name;
+    ASSERT_TRUE(file.Sync()) << row.name;
+    file.TakePermissionsOf(model);
+    MoveAside(folder.path(), "target.bas", "between");
+    MoveAside(folder.path(), "important.bas", "target.bas");
+    MoveAside(folder.path(), "between", "important.bas");
+    EXPECT_EQ(file.Replace("target.bas", model.facts().identity),
+              native_file::ReplaceResult::NotTheFileMeant)
+        << row.name;
+    if (row.putBackFails || !file.keptAs().empty()) {
+      EXPECT_EQ(ReadFileBytes(file.keptAs()), "important") << row.name;
+    }
+    EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), row.atName) << row.name;
+    EXPECT_EQ(ReadFileBytes(folder.File("important.bas")), "target") << row.name;
+    if (!row.putBackFails) {
+      EXPECT_EQ(ReadFileBytes(folder.File("elsewhere.bas")), "important") << row.name;
+    }
+  }
+}
+
+// A file that no longer is the macro after the replace: the run fails, and
+// the earlier file is kept and named.
+TEST(WindowsDelivery, AfterItWasReplacedAfterItWasWrittenTheEarlierFileIsKept) {
+  const StandIns standIns;
+  gReplaceCalls = 0;
+  gReplaceMade = [](int) { return true; };
+  gAfterReplace = [](const std::string& folder) {
+    WriteFileBytes(folder + "\\between", "intruder");
+    MoveFileExW(Utf8Path(folder + "\\between").wstring().c_str(),
+                Utf8Path(folder + "\\MySettings.bas").wstring().c_str(), MOVEFILE_REPLACE_EXISTING);
+    return true;
+  };
+  native_file::Calls().replaceFile = ReplaceThen;
+  TempFolder folder;
+  const std::string destination = folder.File("MySettings.bas");
+  WriteFileBytes(destination, "earlier");
+  std::string message;
+  {
+    WorkFile work(folder.File("MySettings.dat"));
+    work.WriteLine("Sub Main");
+    try {
+      DeliverMacro(work, destination);
+    } catch (const FileError& failure) {
+      message = failure.what();
+    }
+  }
+  const std::set<std::string> kept = TemporaryNamesIn(folder.path());
+  ASSERT_EQ(kept.size(), 1u) << message;
+  EXPECT_EQ(message,
+            "Cannot write the macro to \"" + destination +
+                "\": it was replaced after it was written; the earlier file is kept as \"" +
+                folder.File(*kept.begin()) + "\"");
+  EXPECT_EQ(ReadFileBytes(folder.File(*kept.begin())), "earlier");
 }
 
 }  // namespace
