@@ -135,6 +135,14 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+/// Whether `path` names one of the system's devices (CON, NUL, COM1, in
+/// any folder and with any extension, or "\\.\" and a device's name),
+/// which the system spells "\\.\NAME" in full. Asked once an open has
+/// failed for a reason other than a missing name.
+bool NamesADevice(const std::wstring& path) {
+  return FullPath(path).rfind(LR"(\\.\)", 0) == 0;
+}
+
 enum class Named { Itself, Elsewhere, Unknown };
 
 /// Whether the regular file open as `handle`, opened through `widePath`,
@@ -307,7 +315,13 @@ bool FactsAtIn(const std::string& path, const std::wstring& folderFinalPath, Fil
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || FailWith(error);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    // A console, without one to open, is still a device.
+    if (NamesADevice(widePath)) {
+      facts.kind = FileKind::Device;
+      return true;
+    }
+    return FailWith(error);
   }
   const bool known = FactsOfHandle(handle, facts) &&
                      MarkLinkThatLeadsElsewhere(handle, widePath, folderFinalPath, facts);
@@ -884,7 +898,12 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    Fail();
+    const DWORD error = GetLastError();
+    // A console or a busy pipe that cannot be opened is no file either.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && NamesADevice(widePath)) {
+      return SmallFileResult::NotRegular;
+    }
+    FailWith(error);
     return SmallFileResult::Failed;
   }
   SmallFileResult result = SmallFileResult::Read;

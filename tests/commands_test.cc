@@ -190,13 +190,6 @@ const ExistingCase kExistingCases[] = {
        return std::pair{f.File("link.bas"), f.File("target.bas")};
      },
      MessageAnswer::Yes, true, nullptr},
-    // A name that exists, though it leads nowhere: asked about, then refused.
-    {"a_link_to_nothing_yes",
-     [](const TempFolder& f) {
-       fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
-       return Both(f.File("link.bas"));
-     },
-     MessageAnswer::Yes, false, "it is a link that leads to no file"},
 #endif
 };
 
@@ -234,6 +227,58 @@ TEST_P(SaveAsOntoAName, AsksFirstAndYesReplacesWhatItLedTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoAName, ::testing::ValuesIn(kExistingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name that is no file to replace is refused when chosen, with its reason
+// and no question: the run ends as after any failure.
+struct NoFileCase {
+  const char* name;
+  std::string (*prepare)(const TempFolder&);  // the name chosen
+  const char* reason;
+};
+
+const NoFileCase kNoFileCases[] = {
+    {"a_folder",
+     [](const TempFolder& f) {
+       fs::create_directory(Utf8Path(f.File("folder.bas")));
+       return f.File("folder.bas");
+     },
+     "it is a folder"},
+#ifdef _WIN32
+    // The system's device names, whatever the folder and the extension.
+    {"nul_bas", [](const TempFolder& f) { return f.File("nul.bas"); },
+     "it is a device, not a file"},
+    {"con", [](const TempFolder& f) { return f.File("CON"); }, "it is a device, not a file"},
+#else
+    {"a_link_to_nothing",
+     [](const TempFolder& f) {
+       fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
+       return f.File("link.bas");
+     },
+     "it is a link that leads to no file"},
+    {"a_device", [](const TempFolder&) { return std::string("/dev/null"); },
+     "it is a device, not a file"},
+#endif
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SaveAsOntoNoFile : public CommandsTest, public ::testing::WithParamInterface<NoFileCase> {};
+
+TEST_P(SaveAsOntoNoFile, IsRefusedBeforeTheQuestion) {
+  const NoFileCase& c = GetParam();
+  dialog.nextFileName = c.prepare(folder);
+  messages.answers = {MessageAnswer::Yes};
+  commands.mnuSaveasClick(choices);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "Cannot write the macro to \"" + dialog.nextFileName + "\": " + c.reason);
+  EXPECT_EQ(end.statuses, std::vector<int>{1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoNoFile, ::testing::ValuesIn(kNoFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A name the Save dialog gives relative to the current folder is named in

@@ -820,3 +820,17 @@ def test_the_prefix_s_own_folder_links_on_the_way_are_no_link(wine_program, wine
         assert_same_bytes(golden("initial.bas"), open(path, "rb").read())
     finally:
         os.remove(path)
+
+
+# ---- A device given as the macro ------------------------------------------------
+
+# A console (the program has none to open), the null device, each by its
+# name alone and in a folder with an extension, as Windows reads them.
+@pytest.mark.parametrize("device", ["CON", "NUL", r"C:\nul.bas"])
+def test_a_device_given_as_the_macro_is_no_regular_file(wine_program, device):
+    program = wine_program
+    folder = program.new_folder("tarnwick-device-")
+    run = program.start(folder, args=[device])
+    assert run.answer() == 'Cannot read the macro "%s": it is not a regular file' % device
+    assert run.wait() == 1, run.output
+    assert sorted(os.listdir(folder.path)) == ["LICENSE.txt", "README.txt", "tarnwick.exe"]
