@@ -437,10 +437,6 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool LinkMadeByAnother(const std::string&) {
-  return false;  // who made a link is not asked here
-}
-
 bool Write(std::FILE* file, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || FailErrno();
 }
@@ -640,6 +636,32 @@ bool HeldFolder::StillAtItsPath() const {
 
 bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
   return FactsAtIn(PathOf(name), finalPath_, facts);
+}
+
+WalkResult OpenFolderUnderLinkRule(const std::string& path,
+                                   std::shared_ptr<const HeldFolder>& folder) {
+  // Who made a link is not asked here: the system follows it.
+  auto held = std::make_shared<const HeldFolder>(Absolute(path));
+  folder = nullptr;
+  if (!held->opened()) return WalkResult::NoFolder;
+  folder = std::move(held);
+  return WalkResult::Reached;
+}
+
+WalkResult WalkToName(const std::string& path, WalkedName& end) {
+  end = WalkedName{};
+  if (!FactsAt(path, end.facts)) return WalkResult::Failed;
+  std::string target = path;
+  if (end.facts.kind == FileKind::Link) {
+    end.throughLink = true;
+    if (!Resolve(path, target) || !FactsAt(target, end.facts)) {
+      end.facts = FileFacts{};
+      return WalkResult::Reached;  // a link to nothing
+    }
+  }
+  std::string folderPath;
+  SplitPath(target, folderPath, end.name);
+  return OpenFolderUnderLinkRule(folderPath, end.folder);
 }
 
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
@@ -859,9 +881,10 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
     if (!where.empty() && FactsAt(where, whereFacts) && whereFacts.identity == outFacts.identity) {
       keptAs_ = where;
     }
-  } else {
-    keptAs_ = folder_.PathOf(backup);
+    CloseHandle(out);
+    return ReplaceResult::EarlierNotPutBack;
   }
+  keptAs_ = folder_.PathOf(backup);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   return ReplaceResult::NotTheFileMeant;
 }
@@ -960,6 +983,14 @@ std::string ExecutablePath() {
     }
     path.resize(path.size() * 2);  // cut short: try again with more room
   }
+}
+
+bool ExecutableIdentity(FileIdentity& identity) {
+  FileFacts facts;
+  const std::string path = ExecutablePath();
+  if (path.empty() || !FactsAt(path, facts) || facts.kind != FileKind::Regular) return false;
+  identity = facts.identity;
+  return true;
 }
 
 std::string LastErrorText() {

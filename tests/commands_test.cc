@@ -1,6 +1,9 @@
 #include "output_files/commands.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "output_files/native_file.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/system_reasons.h"
@@ -179,9 +183,6 @@ const ExistingCase kExistingCases[] = {
        return Both(f.File("MySettings.bas"));
      },
      MessageAnswer::Yes, true, nullptr},
-    // Left as it is, holding the macro: success.
-    {"the_work_file_itself_yes", [](const TempFolder& f) { return Both(f.File("MySettings.dat")); },
-     MessageAnswer::Yes, true, nullptr},
 #ifndef _WIN32
     {"a_link_to_a_file_yes",
      [](const TempFolder& f) {
@@ -229,56 +230,91 @@ TEST_P(SaveAsOntoAName, AsksFirstAndYesReplacesWhatItLedTo) {
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoAName, ::testing::ValuesIn(kExistingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A name that is no file to replace is refused when chosen, with its reason
-// and no question: the run ends as after any failure.
-struct NoFileCase {
+// Save As onto what is not a file, or is one of the program's own: refused
+// when chosen, with its reason and no question, and the run ends as after
+// any refused Save As. Nothing there changes.
+struct RefusedCase {
   const char* name;
-  std::string (*prepare)(const TempFolder&);  // the name chosen
+  // Makes what is at the chosen name; gives the name and what it leads to.
+  std::function<std::pair<std::string, std::string>(const TempFolder&)> prepare;
   const char* reason;
 };
 
-const NoFileCase kNoFileCases[] = {
+const RefusedCase kRefusedCases[] = {
+    {"the_work_file", [](const TempFolder& f) { return Both(f.File("MySettings.dat")); },
+     "it is the program's work file"},
     {"a_folder",
      [](const TempFolder& f) {
-       fs::create_directory(Utf8Path(f.File("folder.bas")));
-       return f.File("folder.bas");
+       fs::create_directory(Utf8Path(f.File("sub")));
+       return Both(f.File("sub"));
      },
      "it is a folder"},
 #ifdef _WIN32
     // The system's device names, whatever the folder and the extension.
-    {"nul_bas", [](const TempFolder& f) { return f.File("nul.bas"); },
+    {"nul_bas", [](const TempFolder& f) { return Both(f.File("nul.bas")); },
      "it is a device, not a file"},
-    {"con", [](const TempFolder& f) { return f.File("CON"); }, "it is a device, not a file"},
+    {"con", [](const TempFolder& f) { return Both(f.File("CON")); }, "it is a device, not a file"},
 #else
+    {"a_second_name_of_the_work_file",
+     [](const TempFolder& f) {
+       fs::create_hard_link(f.File("MySettings.dat"), f.File("second.bas"));
+       return std::pair{f.File("second.bas"), f.File("MySettings.dat")};
+     },
+     "it is the program's work file"},
+    {"a_link_to_the_work_file",
+     [](const TempFolder& f) {
+       fs::create_symlink(f.File("MySettings.dat"), f.File("link.bas"));
+       return std::pair{f.File("link.bas"), f.File("MySettings.dat")};
+     },
+     "it is the program's work file"},
+    {"a_device", [](const TempFolder&) { return Both("/dev/null"); }, "it is a device, not a file"},
+    {"a_link_to_a_device",
+     [](const TempFolder& f) {
+       fs::create_symlink("/dev/null", f.File("link.bas"));
+       return std::pair{f.File("link.bas"), std::string("/dev/null")};
+     },
+     "it is a device, not a file"},
+    {"a_fifo",
+     [](const TempFolder& f) {
+       EXPECT_EQ(mkfifo(f.File("pipe.bas").c_str(), 0600), 0);
+       return Both(f.File("pipe.bas"));
+     },
+     "it is a FIFO (a named pipe), not a file"},
     {"a_link_to_nothing",
      [](const TempFolder& f) {
        fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
-       return f.File("link.bas");
+       return Both(f.File("link.bas"));
      },
      "it is a link that leads to no file"},
-    {"a_device", [](const TempFolder&) { return std::string("/dev/null"); },
-     "it is a device, not a file"},
 #endif
 };
 
-void PrintTo(const NoFileCase& c, std::ostream* out) {
+void PrintTo(const RefusedCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SaveAsOntoNoFile : public CommandsTest, public ::testing::WithParamInterface<NoFileCase> {};
+class SaveAsOntoNoFileOfItsOwn : public CommandsTest,
+                                 public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(SaveAsOntoNoFile, IsRefusedBeforeTheQuestion) {
-  const NoFileCase& c = GetParam();
-  dialog.nextFileName = c.prepare(folder);
+TEST_P(SaveAsOntoNoFileOfItsOwn, IsRefusedBeforeTheQuestion) {
+  const RefusedCase& c = GetParam();
+  const auto [chosen, decided] = c.prepare(folder);
+  const bool regular = fs::is_regular_file(Utf8Path(decided));
+  const std::string before = regular ? ReadFileBytes(decided) : "";
+  const fs::file_type kind = fs::symlink_status(Utf8Path(chosen)).type();
+  dialog.nextFileName = chosen;
   messages.answers = {MessageAnswer::Yes};
   commands.mnuSaveasClick(choices);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text,
-            "Cannot write the macro to \"" + dialog.nextFileName + "\": " + c.reason);
-  EXPECT_EQ(end.statuses, std::vector<int>{1});
+
+  ExpectEndedAfter("Cannot write the macro to \"" + chosen + "\": " + c.reason,
+                   MessageIcon::Critical, 1);
+  EXPECT_EQ(fs::symlink_status(Utf8Path(chosen)).type(), kind);
+  if (regular && decided != Dat()) {
+    EXPECT_EQ(ReadFileBytes(decided), before);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoNoFile, ::testing::ValuesIn(kNoFileCases),
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoNoFileOfItsOwn, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A name the Save dialog gives relative to the current folder is named in

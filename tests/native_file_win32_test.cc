@@ -537,7 +537,8 @@ TEST(WindowsNewFile, AFileThatDidNotGoBackIsNamedWhereItIsKept) {
     MoveAside(folder.path(), "important.bas", "target.bas");
     MoveAside(folder.path(), "between", "important.bas");
     EXPECT_EQ(file.Replace("target.bas", model.facts().identity),
-              native_file::ReplaceResult::NotTheFileMeant)
+              row.putBackFails ? native_file::ReplaceResult::NotTheFileMeant
+                               : native_file::ReplaceResult::EarlierNotPutBack)
         << row.name;
     if (row.putBackFails || !file.keptAs().empty()) {
       EXPECT_EQ(ReadFileBytes(file.keptAs()), "important") << row.name;
