@@ -834,3 +834,33 @@ def test_a_device_given_as_the_macro_is_no_regular_file(wine_program, device):
     assert run.answer() == 'Cannot read the macro "%s": it is not a regular file' % device
     assert run.wait() == 1, run.output
     assert sorted(os.listdir(folder.path)) == ["LICENSE.txt", "README.txt", "tarnwick.exe"]
+
+
+# ---- What Save As refuses before the question ----------------------------------
+
+# The name chosen in the program's folder, and why it is refused.
+NOT_TO_ASK_ABOUT = [
+    ("nul_bas", "nul.bas", "it is a device, not a file"),
+    ("con", "CON", "it is a device, not a file"),
+    ("the_program_itself", "tarnwick.exe", "it is the program itself"),
+    ("the_program_in_another_case", "TARNWICK.EXE", "it is the program itself"),
+    ("the_work_file", "MySettings.dat", "it is the program's work file"),
+]
+
+
+@pytest.mark.parametrize("name, reason", [row[1:] for row in NOT_TO_ASK_ABOUT],
+                         ids=[row[0] for row in NOT_TO_ASK_ABOUT])
+def test_save_as_refuses_what_is_no_file_of_its_own_before_the_question(wine_program, name,
+                                                                      reason):
+    program = wine_program
+    folder = program.new_folder("tarnwick-refused-")
+    exe = folder.read("tarnwick.exe")
+    run = program.start(folder)
+    run.wait_for_window()
+    chosen = os.path.join(folder.path, name)
+    program.save_as(run, chosen)
+    assert run.answer() == 'Cannot write the macro to "%s": %s' % (program.shown(chosen), reason)
+    assert run.wait() == 1, run.output
+    assert folder.read("tarnwick.exe") == exe
+    assert sorted(os.listdir(folder.path)) == ["LICENSE.txt", "MySettings.dat", "README.txt",
+                                               "tarnwick.exe"]
