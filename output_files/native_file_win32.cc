@@ -147,10 +147,11 @@ enum class Named { Itself, Elsewhere, Unknown };
 
 /// Whether the regular file open as `handle`, opened through `widePath`,
 /// is the file of that name itself, not one that a link there leads to:
-/// its final path is that of its folder followed by the name (an 8.3 name
-/// expanded first). `folderFinalPath` is the folder's, empty to ask for it
-/// here. Windows XP cannot say: there the reparse-point attribute alone
-/// decides. Unknown, with the reason kept, when the system cannot say.
+/// its final path is that of its folder followed by the name as the folder
+/// holds it (an 8.3 name expanded first). `folderFinalPath` is the
+/// folder's, empty to ask for it here. Windows XP cannot say: there the
+/// reparse-point attribute alone decides. Unknown, with the reason kept,
+/// when the system cannot say.
 Named NamedItself(HANDLE handle, const std::wstring& widePath,
                   const std::wstring& folderFinalPath) {
   const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
@@ -174,16 +175,19 @@ Named NamedItself(HANDLE handle, const std::wstring& widePath,
   std::wstring filePath;
   if (!FinalPathOf(finalPathOf, handle, filePath)) return Named::Unknown;
   const std::wstring_view name = std::wstring_view(full).substr(slash + 1);
-  if (IsTheNameItself(filePath, folderPath, name)) return Named::Itself;
-  // A short name stands for its long one.
-  std::wstring longPath(MAX_PATH, L'\0');
-  const DWORD length =
-      GetLongPathNameW(full.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  if (length == 0 || length >= longPath.size()) return Named::Elsewhere;
-  longPath.resize(length);
-  const std::wstring_view longName = LastPart(longPath);
-  return longName != name && IsTheNameItself(filePath, folderPath, longName) ? Named::Itself
-                                                                             : Named::Elsewhere;
+  const std::wstring_view fileName = LastPart(filePath);
+  if (fileName == name && IsTheNameItself(filePath, folderPath, name)) return Named::Itself;
+  // The name's own entry in the folder, its name as the folder holds it: a
+  // short name expanded, the case as stored. Under Wine a name in another
+  // case may be an entry of its own, a link to the other.
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(full.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return Named::Elsewhere;
+  FindClose(search);
+  const std::wstring_view entryName = entry.cFileName;
+  return entryName == fileName && IsTheNameItself(filePath, folderPath, entryName)
+             ? Named::Itself
+             : Named::Elsewhere;
 }
 
 /// `facts`, of the file open as `handle` through `widePath`, made those of

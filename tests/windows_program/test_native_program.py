@@ -722,11 +722,18 @@ def leftovers(folder):
     return [name for name in os.listdir(folder.path) if name.startswith(TEMPORARY)]
 
 
-def test_a_unix_link_at_the_macro_is_replaced_by_the_macro_itself(wine_program):
+# A link to a file elsewhere, and to a file beside it whose name differs
+# only in case (one name to Windows, two to Linux).
+@pytest.mark.parametrize("beside", [False, True], ids=["elsewhere", "beside_in_another_case"])
+def test_a_unix_link_at_the_macro_is_replaced_by_the_macro_itself(wine_program, beside):
     program = wine_program
     notes = own_notes(program)
     folder = program.new_folder("tarnwick-links-")
-    os.symlink(notes, folder.file("MySettings.bas"))
+    if beside:
+        os.rename(notes, folder.file("mysettings.bas"))
+        os.symlink("mysettings.bas", folder.file("MySettings.bas"))
+    else:
+        os.symlink(notes, folder.file("MySettings.bas"))
     run = program.start(folder)
     run.wait_for_window()
     run.key("ctrl+w")
@@ -734,7 +741,10 @@ def test_a_unix_link_at_the_macro_is_replaced_by_the_macro_itself(wine_program):
     assert run.wait() == 0, run.output
     assert not os.path.islink(folder.file("MySettings.bas"))
     assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
-    assert_untouched(notes)
+    if beside:
+        assert folder.read("mysettings.bas") == NOTES
+    else:
+        assert_untouched(notes)
     assert leftovers(folder) == []
 
 
