@@ -76,11 +76,10 @@ bool Close(std::FILE* file);
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
 #ifdef _WIN32
-/// The full path of the file that `path` leads to, every link on the way
-/// followed. False when there is none (a link to nothing) or the system
-/// cannot tell. (POSIX walks by handle instead: WalkToName.) On Windows,
-/// where who made a link cannot be known, a link at the name itself is not
-/// followed: `path` as it is.
+/// The path that `path` leads to: `path` as it is, for who made a link at
+/// the name cannot be known on Windows, so that such a link is never
+/// followed (FactsAt reports it as a link); links on the way to its folder
+/// are the system's to follow. (POSIX walks by handle instead: WalkToName.)
 bool Resolve(const std::string& path, std::string& resolved);
 #endif
 
