@@ -794,6 +794,7 @@ def test_a_unix_link_to_nothing_is_a_free_name_and_nothing_is_made_where_it_lead
     assert run.answer() == 'Cannot open the work file "%s": %s' % (
         program.shown(folder.file("MySettings.dat")), IS_A_LINK)
     assert run.wait() == 1, run.output
+    assert not os.path.lexists(nowhere)
     os.remove(folder.file("MySettings.dat"))
     run = program.start(folder)
     run.wait_for_window()
