@@ -319,10 +319,11 @@ class Run:
     of its own, so that the program never waits for a full pipe."""
 
     def __init__(self, server, folder, user=None, env=None, file_size_limit=None, args=(),
-                 wrapper=(), group=None):
+                 wrapper=(), group=None, cwd="/"):
         """`user` and `group` are the ids it runs as (the group `user` unless given);
         `file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program;
-        `wrapper` is a command that the program is started under (strace)."""
+        `wrapper` is a command that the program is started under (strace); `cwd` is the
+        folder it starts in."""
         self.server = server
         command = [*wrapper, folder.program, *args]
         if user is not None:
@@ -334,7 +335,7 @@ class Run:
             # harness has threads, and Python code run between fork and exec
             # may then hang on a lock that another thread held.
             command = ["prlimit", "--fsize=%d" % file_size_limit, "--", *command]
-        self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd="/",
+        self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd=cwd,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self._output = bytearray()
