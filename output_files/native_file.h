@@ -207,6 +207,10 @@ class NewFile {
 #ifndef _WIN32
   /// What a new file of this user's gets in the folder, no more than `limit`.
   void NewFilePermissionsWithin(unsigned limit);
+  /// When a signal held back while the file is named would end the program:
+  /// the name goes, the signal comes, and true (should the program live on,
+  /// with the reason "Interrupted system call").
+  bool GivesWayToAWaitingSignal();
 #endif
 
   const HeldFolder& folder_;

@@ -40,7 +40,9 @@
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
 // gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
-// list, as a file system without them does.
+// list, as a file system without them does. TARNWICK_ANOTHER_THREAD starts a
+// thread that waits all along, as the toolkit's do; TARNWICK_IGNORED_SIGNAL
+// (a number) is ignored from the start, as under nohup.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +50,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +59,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
@@ -285,6 +289,14 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   native_file::FailWritesPastTheSizeLimit();  // as the program does
+  if (const char* ignored = std::getenv("TARNWICK_IGNORED_SIGNAL")) {
+    signal(std::atoi(ignored), SIG_IGN);
+  }
+  if (std::getenv("TARNWICK_ANOTHER_THREAD") != nullptr) {
+    std::thread([] {
+      for (;;) pause();
+    }).detach();
+  }
   gStopAt = argv[2];
   const std::string destination = argc == 4 ? argv[3] : "";
 
