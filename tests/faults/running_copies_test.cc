@@ -211,6 +211,12 @@ namespace {
 // the macro in place; one that the run ignores from its start changes nothing.
 enum class SignalOutcome { EndedBeforeTheRename, EndedAfterTheRename, Delivered };
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct SignalCase {
   const char* name;
   int signal;
@@ -288,7 +294,10 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
     outcome = run.Finish();  // where the run was held back, it goes on
   }
   const bool delivered = c.outcome == SignalOutcome::Delivered;
-  EXPECT_EQ(outcome.status, delivered ? 0 : 128 + c.signal);
+  // The address sanitizer's own handler of a fault, to which the program's
+  // hands it on, reports it and ends the run with status 1.
+  const bool reported = kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS);
+  EXPECT_EQ(outcome.status, delivered ? 0 : reported ? 1 : 128 + c.signal);
   EXPECT_EQ(outcome.messages,
             delivered ? std::vector<std::string>{"Information Macro has been written to " + Bas()}
                       : std::vector<std::string>{});
