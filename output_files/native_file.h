@@ -159,7 +159,10 @@ enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
 /// else can open it and a killed run leaves nothing behind. A temporary name
 /// it has (drawn from the system's random source) is taken away again unless
 /// the file is put in place, also when a signal that ends the program comes
-/// meanwhile; a name that no longer leads to this file is left alone.
+/// meanwhile: such a signal waits until the name is gone, and ends the
+/// program before the file is put in place or, when it came during that
+/// step, just after (a fault's signal at once, the name removed); a name
+/// that no longer leads to this file is left alone.
 class NewFile {
  public:
   explicit NewFile(const HeldFolder& folder);

@@ -424,9 +424,9 @@ bool LinkMadeByAnother(const std::string& path) {
 namespace {
 
 // While the new file has a temporary name, every signal that can be sent to
-// the program is held back on this thread (the toolkit's threads leave them
-// to it, NewThreadsLeaveSignalsHere), and comes when the name is gone: two
-// calls, whatever the number of signals. A fault's signal cannot wait (the
+// the program is held back on this thread (every other thread holds them
+// back from its start: pthread_create below), and comes when the name is
+// gone: two calls, whatever the number of signals. A fault's signal cannot wait (the
 // system ends the program at once when it is held back): for those a
 // handler removes the name and ends the program as the signal would have.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
