@@ -295,9 +295,12 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
   }
   const bool delivered = c.outcome == SignalOutcome::Delivered;
   // The address sanitizer's own handler of a fault, to which the program's
-  // hands it on, reports it and ends the run with status 1.
-  const bool reported = kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS);
-  EXPECT_EQ(outcome.status, delivered ? 0 : reported ? 1 : 128 + c.signal);
+  // hands it on, reports it and ends the run with the status it is set to.
+  if (kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS)) {
+    EXPECT_NE(outcome.status, 0);
+  } else {
+    EXPECT_EQ(outcome.status, delivered ? 0 : 128 + c.signal);
+  }
   EXPECT_EQ(outcome.messages,
             delivered ? std::vector<std::string>{"Information Macro has been written to " + Bas()}
                       : std::vector<std::string>{});
