@@ -296,7 +296,7 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
   const bool delivered = c.outcome == SignalOutcome::Delivered;
   // The address sanitizer's own handler of a fault, to which the program's
   // hands it on, reports it and ends the run with the status it is set to.
-  if (kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS)) {
+  if (!delivered && kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS)) {
     EXPECT_NE(outcome.status, 0);
   } else {
     EXPECT_EQ(outcome.status, delivered ? 0 : 128 + c.signal);
