@@ -120,9 +120,12 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
+void ChildProcess::Signal(int signal) {
+  if (!status_ && pid_ > 0) kill(pid_, signal);
+}
+
 void ChildProcess::Kill(int signal) {
-  if (status_ || pid_ <= 0) return;
-  kill(pid_, signal);
+  Signal(signal);
   Wait();
 }
 

@@ -46,6 +46,9 @@ class ChildProcess {
   /// Ends its standard input.
   void CloseInput();
 
+  /// Sends `signal`, without waiting.
+  void Signal(int signal);
+
   /// Sends `signal` (SIGKILL unless told), then waits for its end.
   void Kill(int signal = SIGKILL);
 

@@ -28,6 +28,8 @@ class ScriptedCopy {
   bool StopsAt(const std::string& point);
   /// Lets it go on from where it stopped.
   void Continue() { process_.WriteLine("go"); }
+  /// Sends it `signal`, without waiting for what it does.
+  void Signal(int signal) { process_.Signal(signal); }
   /// Ends it with `signal` (SIGKILL unless told) and waits for its end.
   void Kill(int signal = SIGKILL) { process_.Kill(signal); }
 
