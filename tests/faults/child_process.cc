@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -9,12 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
 constexpr int kPatienceMs = 60'000;
+// How long a signal may take to end a child before the child counts as hung.
+constexpr auto kEndPatience = std::chrono::seconds(30);
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -123,7 +128,28 @@ void ChildProcess::CloseInput() {
 void ChildProcess::Kill(int signal) {
   if (status_ || pid_ <= 0) return;
   kill(pid_, signal);
+  const auto deadline = std::chrono::steady_clock::now() + kEndPatience;
+  for (;;) {
+    int raw = 0;
+    const pid_t ended = waitpid(pid_, &raw, WNOHANG);
+    if (ended < 0 && errno != EINTR) Fail("waitpid");
+    if (ended == pid_) {
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // A handler that never lets the signal end the program: the child would
+  // hold the test for ever.
+  ADD_FAILURE() << "the child was still running " << kEndPatience.count() << " s after signal "
+                << signal << " (" << strsignal(signal) << "); ended with SIGKILL";
+  kill(pid_, SIGKILL);
   Wait();
+}
+
+void ChildProcess::Send(int signal) {
+  if (!status_ && pid_ > 0) kill(pid_, signal);
 }
 
 int ChildProcess::Wait() {

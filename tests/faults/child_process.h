@@ -46,8 +46,13 @@ class ChildProcess {
   /// Ends its standard input.
   void CloseInput();
 
-  /// Sends `signal` (SIGKILL unless told), then waits for its end.
+  /// Sends `signal` (SIGKILL unless told), then waits for its end. A child
+  /// that the signal has not ended after a while (half a minute) is killed
+  /// with SIGKILL, and the test fails.
   void Kill(int signal = SIGKILL);
+
+  /// Sends `signal` and goes on at once, whatever it does to the child.
+  void Send(int signal);
 
   /// Waits for its end; its exit status, or 128 + the signal that ended it.
   /// A child that went silent for a long while is killed first.
