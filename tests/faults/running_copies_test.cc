@@ -375,6 +375,64 @@ TEST(TwinNames, DifferBetweenRunsOfTheSameProcessIdAndTime) {
   EXPECT_EQ(two.Finish().status, 0);
 }
 
+// Without a random source there is no temporary name: a run that needs one
+// fails with the source's reason and leaves the folder as it was, never
+// trying an empty name; where the file system makes nameless files and
+// nothing is replaced, none is needed and the run delivers.
+struct NoRandomCase {
+  const char* name;
+  bool nameless;  // false: as on a file system without nameless files
+  bool earlierMacro;
+  bool delivers;
+};
+
+const NoRandomCase kNoRandomCases[] = {
+    {"over_an_earlier_macro", true, true, false},
+    {"over_an_earlier_macro_without_nameless_files", false, true, false},
+    {"no_earlier_macro_without_nameless_files", false, false, false},
+    {"no_earlier_macro", true, false, true},
+};
+
+void PrintTo(const NoRandomCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NoRandomSource : public ::testing::TestWithParam<NoRandomCase> {
+ protected:
+  void TearDown() override {
+    unsetenv("TARNWICK_NO_RANDOM");
+    unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  }
+};
+
+TEST_P(NoRandomSource, FailsWithItsReasonWhereANameIsNeeded) {
+  const NoRandomCase& c = GetParam();
+  TempFolder folder;
+  if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  const std::string bas = folder.File("MySettings.bas");
+  if (c.earlierMacro) WriteFileBytes(bas, kEarlierMacro);
+  const auto before = FilesUnder(folder.path(), {"MySettings.dat"});
+  setenv("TARNWICK_NO_RANDOM", "1", 1);
+  if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  ScriptedCopy run(folder.path(), "-");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  if (c.delivers) {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Information Macro has been written to " + bas});
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+              (std::map<std::string, std::string>{{"MySettings.bas", ReadGolden("initial.bas")}}));
+  } else {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{"Critical Cannot write the macro to \"" +
+                                                         bas + "\": Function not implemented"});
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwinNames, NoRandomSource, ::testing::ValuesIn(kNoRandomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A file already at the name the twin is to get is someone else's: the twin
 // takes another name and the file stays as it was.
 TEST(TwinNames, AFileAlreadyAtTheTwinsNameIsLeftAlone) {

@@ -39,8 +39,11 @@
 // (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
-// gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
-// list, as a file system without them does.
+// gives first, and TARNWICK_NO_RANDOM makes it fail ("Function not
+// implemented"); TARNWICK_NO_ACCESS_LISTS makes every new file refuse an
+// access list, as a file system without them does; TARNWICK_CLOSE_FAILS makes
+// the close of the work file report a write error ("Input/output error"), as
+// a network file system does for the bytes it could not store.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -239,6 +242,17 @@ int gettimeofday(struct timeval* at, void* zone) {
   return 0;
 }
 
+// The file is closed, and then the system says that its bytes were lost.
+int fclose(std::FILE* file) {
+  static auto* next = Next<int(std::FILE*)>("fclose");
+  const bool workFile = file == gWorkFile;
+  const int result = next(file);
+  if (workFile) gWorkFile = nullptr;
+  if (!workFile || std::getenv("TARNWICK_CLOSE_FAILS") == nullptr) return result;
+  errno = EIO;
+  return EOF;
+}
+
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
   static auto* next = Next<int(int, const char*, const void*, std::size_t, int)>("fsetxattr");
   if (std::getenv("TARNWICK_NO_ACCESS_LISTS") != nullptr &&
@@ -249,10 +263,14 @@ int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int
   return next(fd, name, value, size, flags);
 }
 
-// A name that someone could have guessed, once.
+// A name that someone could have guessed, once; or no random source at all.
 ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
   static auto* next = Next<ssize_t(void*, std::size_t, unsigned)>("getrandom");
   static bool given = false;
+  if (std::getenv("TARNWICK_NO_RANDOM") != nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
   const char* first = std::getenv("TARNWICK_FIRST_RANDOM");
   if (first == nullptr || given || size != sizeof(std::uint32_t)) return next(bytes, size, flags);
   given = true;
