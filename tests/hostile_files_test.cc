@@ -279,7 +279,7 @@ const LinkTargetCase kLinkTargetCases[] = {
     {"to_a_device", [](const TempFolder&) { return std::string("/dev/null"); }},
     {"to_a_read_only_file",
      [](const TempFolder& folder) {
-       const std::string target = folder.File("kept.bas");
+       std::string target = folder.File("kept.bas");
        WriteFileBytes(target, "a file kept read-only\r\n");
        fs::permissions(target, fs::perms(0444));
        return target;
