@@ -125,40 +125,47 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
+void ChildProcess::Signal(int signal) {
+  if (!status_ && pid_ > 0) kill(pid_, signal);
+}
+
 void ChildProcess::Kill(int signal) {
+  Signal(signal);
+  AwaitEnd("signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
+}
+
+int ChildProcess::Wait() {
+  if (status_) return *status_;
+  if (silent_) {
+    ADD_FAILURE() << "the child said nothing for " << kPatienceMs / 1000
+                  << " s; ended with SIGKILL";
+    kill(pid_, SIGKILL);
+  }
+  AwaitEnd("the end of its output");
+  return *status_;
+}
+
+void ChildProcess::AwaitEnd(const std::string& after) {
   if (status_ || pid_ <= 0) return;
-  kill(pid_, signal);
   const auto deadline = std::chrono::steady_clock::now() + kEndPatience;
+  bool killed = false;
   for (;;) {
     int raw = 0;
-    const pid_t ended = waitpid(pid_, &raw, WNOHANG);
+    const pid_t ended = waitpid(pid_, &raw, killed ? 0 : WNOHANG);
     if (ended < 0 && errno != EINTR) Fail("waitpid");
     if (ended == pid_) {
       status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
       return;
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!killed && std::chrono::steady_clock::now() >= deadline) {
+      // A handler that never lets a signal end the program, say: the child
+      // would hold the test for ever.
+      ADD_FAILURE() << "the child was still running " << kEndPatience.count() << " s after "
+                    << after << "; ended with SIGKILL";
+      kill(pid_, SIGKILL);
+      killed = true;
+    } else if (!killed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
-  // A handler that never lets the signal end the program: the child would
-  // hold the test for ever.
-  ADD_FAILURE() << "the child was still running " << kEndPatience.count() << " s after signal "
-                << signal << " (" << strsignal(signal) << "); ended with SIGKILL";
-  kill(pid_, SIGKILL);
-  Wait();
-}
-
-void ChildProcess::Send(int signal) {
-  if (!status_ && pid_ > 0) kill(pid_, signal);
-}
-
-int ChildProcess::Wait() {
-  if (status_) return *status_;
-  if (silent_) kill(pid_, SIGKILL);
-  int raw = 0;
-  while (waitpid(pid_, &raw, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
-  }
-  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return *status_;
 }

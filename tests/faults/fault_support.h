@@ -28,11 +28,10 @@ class ScriptedCopy {
   bool StopsAt(const std::string& point);
   /// Lets it go on from where it stopped.
   void Continue() { process_.WriteLine("go"); }
-  /// Ends it with `signal` (SIGKILL unless told) and waits for its end; a
-  /// run that the signal does not end fails the test.
+  /// Sends it `signal`, without waiting for what it does.
+  void Signal(int signal) { process_.Signal(signal); }
+  /// Ends it with `signal` (SIGKILL unless told) and waits for its end.
   void Kill(int signal = SIGKILL) { process_.Kill(signal); }
-  /// Sends `signal` and goes on at once.
-  void Send(int signal) { process_.Send(signal); }
 
   struct Outcome {
     std::vector<std::string> messages;  // "Icon text", in the order shown

@@ -332,7 +332,7 @@ TEST_P(IgnoredAtStart, StaysIgnoredAndTheRunDelivers) {
   ASSERT_TRUE(run->StopsAt(c.point));
   ASSERT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}).size(), 1u)
       << "the twin has a name now";
-  run->Send(c.signal);
+  run->Signal(c.signal);
   run->Continue();
   const ScriptedCopy::Outcome outcome = run->Finish();
   EXPECT_EQ(outcome.status, 0);
