@@ -26,7 +26,10 @@ if(count GREATER 0)
         endif()
       endforeach()
     endif()
-    if(NOT timeout GREATER 0)
+    # What GoogleTest's discovery stands in with for a test program that
+    # this build did not build (the fuzz build builds only its targets)
+    # fails at once when run.
+    if(NOT timeout GREATER 0 AND NOT name MATCHES "_NOT_BUILT$")
       list(APPEND untimed "${name}")
     endif()
   endforeach()
