@@ -34,16 +34,18 @@
 //   after-rename         the destination holds the macro, the work file is still open
 //   message              the success message is shown
 //
+// Set in the environment, TARNWICK_NO_RANDOM makes the system's random source
+// fail ("Function not implemented"), and TARNWICK_CLOSE_FAILS makes the close
+// of the work file report a write error ("Input/output error"), as a network
+// file system does for the bytes it could not store.
+//
 // Set in the environment, these make the system lack what a file system may
 // lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
 // (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
-// gives first, and TARNWICK_NO_RANDOM makes it fail ("Function not
-// implemented"); TARNWICK_NO_ACCESS_LISTS makes every new file refuse an
-// access list, as a file system without them does; TARNWICK_CLOSE_FAILS makes
-// the close of the work file report a write error ("Input/output error"), as
-// a network file system does for the bytes it could not store.
+// gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
+// list, as a file system without them does.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
