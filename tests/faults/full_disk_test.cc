@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FullDisk, ::testing::ValuesIn(kFullDiskCases),
 // A file system that takes the bytes and says only at the close that it could
 // not keep them (a network file system, a quota met on its server): a run
 // whose work file reports so at its close fails naming it, never with the
-// success message, and the destination holds no part of a macro.
+// success message, and the destination holds its earlier bytes or the whole
+// macro, never a part of it.
 struct CloseCase {
   const char* name;
   const char* destination;  // chosen through Save As, or "" for Write Macro
