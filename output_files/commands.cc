@@ -84,10 +84,15 @@ Destination MacroCommands::GetSaveAsFileName() {
       // put at its name meanwhile, and a name found free is never asked
       // about. A link that leads nowhere is a name that exists, and is asked
       // about.
-      Destination found = ChosenDestination(chosen);
+      OwnFiles own;
+      native_file::FileIdentity program;
+      if (native_file::ExecutableIdentity(program)) own.program = program;
+      if (mintFileNum) own.workFile = mintFileNum->identity();
+      Destination found = ChosenDestination(chosen, own);
       const bool isNew = found.rule == Destination::Rule::ChosenNew;
       if (found.unknown) throw std::runtime_error("cannot be tested");
-      if (isNew || found.notToAsk ||
+      // What may not be written is refused without a question.
+      if (isNew || !found.refusal.empty() ||
           services_.messages.Show(std::string(texts::kReplaceExisting), MessageIcon::Question,
                                   MessageButtons::YesNo) == MessageAnswer::Yes) {
         result = std::move(found);

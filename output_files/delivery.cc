@@ -61,6 +61,19 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
   return {false, facts.identity};
 }
 
+// `reason`, followed by where the earlier file and another's file that the
+// replace took out are kept, if it left any.
+std::string WithWhereKept(std::string_view reason, const native_file::NewFile& file) {
+  std::string text(reason);
+  if (!file.earlierKeptAs().empty()) {
+    text += "; " + std::string(texts::kEarlierKeptAs) + " " + Quoted(file.earlierKeptAs());
+  }
+  if (!file.keptAs().empty()) {
+    text += "; " + std::string(texts::kKeptAs) + " " + Quoted(file.keptAs());
+  }
+  return text;
+}
+
 // Writes the macro into a new file in the destination's folder and moves it
 // into place.
 void ReplaceFile(const std::string& macro, const Destination& destination, const WorkFile& work) {
@@ -107,16 +120,22 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
       case native_file::ReplaceResult::Replaced:
         break;
       case native_file::ReplaceResult::NotTheFileMeant:
-        if (file.keptAs().empty()) FailCopy(destination.path, texts::kNotTheChosenFile);
-        FailCopy(destination.path, std::string(texts::kNotTheChosenFile) + "; " +
-                                       std::string(texts::kKeptAs) + " " + Quoted(file.keptAs()));
+        FailCopy(destination.path, WithWhereKept(texts::kNotTheChosenFile, file));
+      case native_file::ReplaceResult::EarlierNotPutBack:
+        FailCopy(destination.path, WithWhereKept(std::string(texts::kNotTheChosenFile) + "; " +
+                                                     std::string(texts::kEarlierNotPutBack),
+                                                 file));
       case native_file::ReplaceResult::NewFileGone:
         FailCopy(destination.path, texts::kReplacedAfterWritten);
       case native_file::ReplaceResult::Failed:
         FailCopy(destination.path, native_file::LastErrorText());
     }
   }
-  if (!file.IsAt(destination.name)) FailCopy(destination.path, texts::kReplacedAfterWritten);
+  if (!file.IsAt(destination.name)) {
+    // The earlier file, still under the new file's temporary name, stays there.
+    FailCopy(destination.path, WithWhereKept(texts::kReplacedAfterWritten, file));
+  }
+  file.RemoveEarlier();
 }
 
 }  // namespace
@@ -136,50 +155,48 @@ Destination OwnDestination(const std::string& path,
   return destination;
 }
 
-Destination ChosenDestination(const std::string& path) {
+Destination ChosenDestination(const std::string& path, const OwnFiles& own) {
   Destination destination;
   destination.path = path;
-  native_file::FileFacts facts;
-  if (!native_file::FactsAt(path, facts)) {
-    destination.rule = Destination::Rule::ChosenNew;
-    destination.refusal = native_file::LastErrorText();
-    destination.unknown = true;
-    return destination;
-  }
-  if (native_file::LinkMadeByAnother(path)) {
-    destination.rule = Destination::Rule::ChosenExisting;
-    destination.refusal = texts::kLinkByAnother;
-    destination.notToAsk = true;
-    return destination;
-  }
-  std::string target = path;
-  if (facts.kind == native_file::FileKind::Missing) {
-    destination.rule = Destination::Rule::ChosenNew;
-  } else {
-    destination.rule = Destination::Rule::ChosenExisting;
-    if (facts.kind == native_file::FileKind::Link) {
-      if (!native_file::Resolve(path, target) || !native_file::FactsAt(target, facts)) {
-        destination.refusal = texts::kLeadsNowhere;
-        return destination;
-      }
-    }
-    if (facts.kind != native_file::FileKind::Regular) {
-      destination.refusal = NotAFileReason(facts.kind);
+  destination.rule = Destination::Rule::ChosenNew;
+  // One walk by handle: the folder it ends in is the one every later step
+  // looks in, whatever the path leads to meanwhile.
+  native_file::WalkedName end;
+  switch (native_file::WalkToName(path, end)) {
+    case native_file::WalkResult::Reached:
+      break;
+    case native_file::WalkResult::LinkByAnother:
+      destination.rule = Destination::Rule::ChosenExisting;
+      destination.refusal = texts::kLinkByAnother;
       return destination;
+    case native_file::WalkResult::NoFolder:
+      destination.refusal = native_file::LastErrorText();
+      return destination;
+    case native_file::WalkResult::Failed:
+      destination.refusal = native_file::LastErrorText();
+      destination.unknown = true;
+      return destination;
+  }
+  const native_file::FileFacts& facts = end.facts;
+  if (facts.kind != native_file::FileKind::Missing || end.throughLink) {
+    destination.rule = Destination::Rule::ChosenExisting;
+    if (facts.kind == native_file::FileKind::Missing) {
+      destination.refusal = texts::kLeadsNowhere;
+    } else if (facts.kind != native_file::FileKind::Regular) {
+      destination.refusal = NotAFileReason(facts.kind);
+    } else if (own.program && facts.identity == *own.program) {
+      destination.refusal = texts::kIsTheProgram;
+    } else if (own.workFile && facts.identity == *own.workFile) {
+      destination.refusal = texts::kIsTheWorkFile;
     }
+    if (!destination.refusal.empty()) return destination;
   }
-  std::string folderPath;
-  native_file::SplitPath(target, folderPath, destination.name);
-  auto folder = std::make_shared<const native_file::HeldFolder>(folderPath);
-  if (!folder->opened()) {
-    destination.refusal = native_file::LastErrorText();
-    return destination;
-  }
-  destination.folder = folder;
+  destination.folder = end.folder;
+  destination.name = end.name;
   if (destination.rule == Destination::Rule::ChosenExisting) {
     // The file itself from now on: whatever is put at its name meanwhile,
     // this one is what the user was asked about.
-    auto file = std::make_shared<const native_file::HeldFile>(*folder, destination.name);
+    auto file = std::make_shared<const native_file::HeldFile>(*end.folder, destination.name);
     if (!file->opened()) {
       destination.refusal = native_file::LastErrorText();
     } else if (file->facts().kind != native_file::FileKind::Regular ||

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output_files/native_file.h"
@@ -27,10 +28,15 @@ struct Destination {
   std::string name;
   /// ChosenExisting: the very file asked about.
   std::shared_ptr<const native_file::HeldFile> file;
-  std::string refusal;   // why it may not be written, found when chosen
+  /// Why it may not be written, found when chosen: never asked about.
+  std::string refusal;
   bool unknown = false;  // the name itself could not be looked at
-  /// Refused at once, without a question: a link that another user made.
-  bool notToAsk = false;
+};
+
+/// The program's own files, which a chosen name may not lead to.
+struct OwnFiles {
+  std::optional<native_file::FileIdentity> program;   // the running executable
+  std::optional<native_file::FileIdentity> workFile;  // MySettings.dat
 };
 
 /// The program's own file at `path`, in `folder` when it is the program
@@ -38,11 +44,13 @@ struct Destination {
 Destination OwnDestination(const std::string& path,
                            std::shared_ptr<const native_file::HeldFolder> folder = nullptr);
 
-/// A name the user chose, as it is now: a name with nothing there, or one
-/// that leads to a regular file, which is held from now on, with its folder.
-/// A link to anything else, or to nothing, is kept as a refusal that the
-/// delivery reports.
-Destination ChosenDestination(const std::string& path);
+/// A name the user chose, as it is now, reached by one walk under the link
+/// rule (native_file::WalkToName): a name with nothing there, or one that
+/// leads to a regular file other than the program's `own`, which is held
+/// from now on, with the folder the walk ended in. A link the rule does not
+/// follow, a link to nothing, what is not a regular file and the program's
+/// own files are kept as a refusal that the delivery reports.
+Destination ChosenDestination(const std::string& path, const OwnFiles& own = {});
 
 /// Puts exactly the bytes of the finished macro, as `work` kept them in
 /// memory and found them in its file, at `destination`, and closes `work`.

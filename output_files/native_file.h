@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,16 +75,12 @@ bool Close(std::FILE* file);
 /// all), or that this user may not write.
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
+#ifdef _WIN32
 /// The full path of the file that `path` leads to, every link on the way
 /// followed. False when there is none (a link to nothing) or the system
-/// cannot tell.
+/// cannot tell. (POSIX walks by handle instead: WalkToName.)
 bool Resolve(const std::string& path, std::string& resolved);
-
-/// Whether the way to `path` follows a link that another user made in a
-/// folder that others than its owner may write: the chosen name itself or
-/// any link on the way. Only links made by this user or by the folder's
-/// owner are followed there. Always false on Windows.
-bool LinkMadeByAnother(const std::string& path);
+#endif
 
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.
@@ -98,8 +95,12 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name);
 /// leads meanwhile.
 class HeldFolder {
  public:
-  /// Opens the folder that `path` leads to; see opened().
+  /// Opens the folder that `path` leads to, on POSIX under the link rule of
+  /// OpenFolderUnderLinkRule (a link it does not follow leaves "Permission
+  /// denied"); see opened().
   explicit HeldFolder(std::string path);
+  /// Holds the open folder `handle`, its own from now on, reached at `path`.
+  HeldFolder(std::string path, std::intptr_t handle);
   ~HeldFolder();
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
@@ -111,7 +112,8 @@ class HeldFolder {
   std::string PathOf(const std::string& name) const;
 
   /// Whether its path still leads to the very folder held: false when it
-  /// was moved, renamed or removed since.
+  /// was moved, renamed or removed since. The path is walked again by the
+  /// link rule only to compare identities.
   bool StillAtItsPath() const;
 
   /// The facts of `name` in the held folder, a link not followed, as FactsAt.
@@ -125,6 +127,43 @@ class HeldFolder {
   std::intptr_t handle_ = kNone;
   FileIdentity identity_;
 };
+
+/// How a walk under the link rule ended.
+enum class WalkResult {
+  Reached,
+  /// A link on the way that the rule does not follow.
+  LinkByAnother,
+  /// A part on the way is missing or is not a folder.
+  NoFolder,
+  /// The system could not tell; its reason is left for LastErrorText().
+  Failed,
+};
+
+/// Opens the folder that `path` leads to by handle, under the link rule: from
+/// the root (a relative path from the current folder), one part at a time in
+/// the folder held so far, each part opened without following a link. A
+/// link is followed only if this user made it, root made it, or whoever made
+/// it owns what it leads to, judged on what is opened at its end; so for
+/// every link on the way, in every folder. Nothing is created or written.
+/// On Reached `folder` holds it, its path() `path` made absolute; otherwise
+/// `folder` is null. On Windows the folder is opened by its path.
+WalkResult OpenFolderUnderLinkRule(const std::string& path,
+                                   std::shared_ptr<const HeldFolder>& folder);
+
+/// Where a walk to a name ended.
+struct WalkedName {
+  /// The folder that the last part lies in, held, its path() the way there
+  /// with every link replaced by where it led.
+  std::shared_ptr<const HeldFolder> folder;
+  std::string name;          // the last part in that folder
+  FileFacts facts;           // what is at it, as FactsAt: kind Missing when nothing
+  bool throughLink = false;  // the last part was reached through a link
+};
+
+/// The same walk to the last part of `path`: a link there is judged and
+/// followed like every other, so that `end` names what the path leads to
+/// (a link to nothing gives kind Missing, throughLink set).
+WalkResult WalkToName(const std::string& path, WalkedName& end);
 
 /// The very file a chosen name led to when the user was asked about it, held
 /// so that its identity cannot pass to another file. It needs no permission
@@ -151,7 +190,9 @@ class HeldFile {
 
 enum class PlaceResult { Placed, NameTaken, Failed };
 /// NewFileGone: another file was put at the new file's temporary name.
-enum class ReplaceResult { Replaced, NotTheFileMeant, NewFileGone, Failed };
+/// EarlierNotPutBack: the trade was undone, yet what stands at the name
+/// then is not the file meant.
+enum class ReplaceResult { Replaced, NotTheFileMeant, EarlierNotPutBack, NewFileGone, Failed };
 
 /// The macro's new file in a held folder. It is made exclusively, never
 /// through a link, readable and writable by this user alone, and where the
@@ -188,16 +229,22 @@ class NewFile {
   PlaceResult PlaceNew(const std::string& name);
   /// Puts it at `name` in one step over the file `expected` that is there (a
   /// link itself, not what it leads to). Where the system can, the two names
-  /// trade their files
-  /// and both are then checked by identity: what came out must be `expected`
-  /// and what went in this file. Otherwise the trade is undone and the result
-  /// is NotTheFileMeant (NewFileGone when another file stood at the
-  /// temporary name already, which is left as it is); another's file that ends up under the
-  /// temporary name is left there, named by keptAs(). What came out is removed only while its name
-  /// still leads to it.
+  /// trade their files and both are then checked by identity: what came out
+  /// must be `expected` and what went in this file. Otherwise the trade is
+  /// undone and what stands at `name` then is checked again: NotTheFileMeant
+  /// when it is `expected`, EarlierNotPutBack when not (NewFileGone when
+  /// another file stood at the temporary name already, which is left as it
+  /// is). Another's file that ends up under the temporary name is left there,
+  /// named by keptAs(), the earlier file by earlierKeptAs(). On Replaced what
+  /// came out is kept under the temporary name, named by earlierKeptAs(),
+  /// until RemoveEarlier().
   ReplaceResult Replace(const std::string& name, const FileIdentity& expected);
   /// The full path of another's file left under the temporary name, or "".
   const std::string& keptAs() const { return keptAs_; }
+  /// The full path under which the file that stood at the name is kept, or "".
+  const std::string& earlierKeptAs() const { return earlierKeptAs_; }
+  /// Removes the file kept since Replace, only while its name still leads to it.
+  void RemoveEarlier();
 
   /// Whether `name` in the folder leads to this very file.
   bool IsAt(const std::string& name) const;
@@ -213,6 +260,9 @@ class NewFile {
   std::FILE* stream_ = nullptr;
   std::string tempName_;  // its temporary name, while it has one
   std::string keptAs_;
+  std::string earlierKeptAs_;
+  std::string earlierName_;  // where the earlier file is kept, in the folder
+  FileIdentity earlierIdentity_;
   FileIdentity identity_;
 #ifdef _WIN32
   FileIdentity replacedIdentity_;  // the file it is to replace, whose permissions it took
@@ -241,6 +291,9 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
 /// starts. On Windows they come from the wide command line, so that a path
 /// in any script arrives whole; POSIX gives the bytes of argv as they are.
 std::vector<std::string> ProgramArguments(int argc, char* const argv[]);
+
+/// Which file the running executable is; false when the system does not say.
+bool ExecutableIdentity(FileIdentity& identity);
 
 /// What the system was asked for the executable's path, to name in a failure.
 extern const char* const kExecutablePathSource;

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -162,14 +161,6 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
          faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
-bool Resolve(const std::string& path, std::string& resolved) {
-  char* full = realpath(path.c_str(), nullptr);
-  if (full == nullptr) return Fail();
-  resolved = full;
-  std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): realpath() hands it out
-  return true;
-}
-
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
   std::error_code error;
@@ -183,6 +174,231 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
   const std::size_t slash = path.rfind('/');
   folder = FolderOf(path);
   name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- The walk under the link rule
+
+namespace {
+
+/// An open descriptor, closed when it goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int fd_ = -1;
+};
+
+/// Where a walk ended: the folder held and the way to it, and for a walk to a
+/// name the last part and what it leads to (none when nothing is there).
+struct WalkEnd {
+  Descriptor folder;
+  std::string folderPath;
+  std::string name;
+  Descriptor end;
+  bool throughLink = false;
+};
+
+/// The parts of `parts`, pushed onto `rest` so that the first is taken next.
+void PushParts(std::vector<std::string>& rest, const std::string& parts) {
+  std::vector<std::string> split;
+  std::size_t at = 0;
+  while (at <= parts.size()) {
+    const std::size_t slash = std::min(parts.find('/', at), parts.size());
+    if (slash > at) split.push_back(parts.substr(at, slash - at));
+    at = slash + 1;
+  }
+  rest.insert(rest.end(), split.rbegin(), split.rend());
+}
+
+/// The text of the link held open as `link`.
+bool LinkText(int link, std::string& text) {
+  for (std::size_t room = PATH_MAX;; room *= 2) {
+    text.resize(room);
+    const ssize_t got = readlinkat(link, "", text.data(), text.size());
+    if (got < 0) return Fail();
+    if (static_cast<std::size_t>(got) < room) {
+      text.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+  }
+}
+
+WalkResult FailWalk() {
+  const bool noFolder = errno == ENOENT || errno == ENOTDIR;
+  Fail();
+  return noFolder ? WalkResult::NoFolder : WalkResult::Failed;
+}
+
+/// Walks `path` one part at a time from the root, each part opened in the
+/// folder held so far without following a link. A link met is read through
+/// its own handle and its text walked in its place; once that text is
+/// walked, what is open at its end must be the link maker's, unless this
+/// user or root made it. With `toName` the last part is opened too, whatever
+/// it is, and a link there followed the same way.
+WalkResult Walk(const std::string& path, bool toName, WalkEnd& out) {
+  constexpr int kMostLinks = 40;  // as the system allows on one path
+  std::vector<std::string> rest;  // the parts still to walk, the next last
+  PushParts(rest, Absolute(path));
+  if (toName && rest.empty()) rest.emplace_back(".");  // the root itself
+  Descriptor here(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (here.get() < 0) return FailWalk();
+  std::string herePath = "/";
+  // The links being walked, each with the count of parts left when its
+  // text is walked to its end.
+  struct Followed {
+    uid_t maker;
+    std::size_t partsLeft;
+  };
+  std::vector<Followed> followed;
+  const uid_t me = geteuid();
+  const auto endsAllowed = [&](int end) {
+    while (!followed.empty() && followed.back().partsLeft == rest.size()) {
+      const uid_t maker = followed.back().maker;
+      followed.pop_back();
+      if (maker == me || maker == 0) continue;
+      struct stat st {};
+      if (fstat(end, &st) != 0 || st.st_uid != maker) return false;
+    }
+    return true;
+  };
+  const auto into = [&herePath](const std::string& part) {
+    herePath = herePath == "/" ? "/" + part : herePath + "/" + part;
+  };
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    const bool last = toName && rest.empty();
+    if (!last && part == ".") {
+      if (!endsAllowed(here.get())) return WalkResult::LinkByAnother;
+      continue;
+    }
+    if (!last && part == "..") {
+      Descriptor up(openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (up.get() < 0) return FailWalk();
+      here = std::move(up);
+      herePath = FolderOf(herePath);
+      if (!endsAllowed(here.get())) return WalkResult::LinkByAnother;
+      continue;
+    }
+    // A folder is opened as a folder, so that an automounted one mounts.
+    constexpr int kFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor next(openat(here.get(), part.c_str(), kFlags | (last ? 0 : O_DIRECTORY)));
+    if (next.get() < 0 && !last && errno == ENOTDIR) {
+      next = Descriptor(openat(here.get(), part.c_str(), kFlags));  // a link, or no folder
+    }
+    if (next.get() < 0) {
+      // Nothing at the last part, or a link's text that leads to nothing.
+      const bool nothing = errno == ENOENT || errno == ENOTDIR;
+      if (toName && nothing && (last || !followed.empty())) {
+        out.throughLink = !followed.empty();
+        out.name = part;
+        break;
+      }
+      return FailWalk();
+    }
+    struct stat st {};
+    if (fstat(next.get(), &st) != 0) return FailWalk();
+    if (S_ISLNK(st.st_mode)) {
+      std::string text;
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        return FailWalk();
+      }
+      if (!LinkText(next.get(), text)) return WalkResult::Failed;
+      if (text.empty()) {
+        errno = ENOENT;
+        return FailWalk();
+      }
+      if (text.front() == '/') {
+        here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (here.get() < 0) return FailWalk();
+        herePath = "/";
+      }
+      followed.push_back({st.st_uid, rest.size()});
+      PushParts(rest, text);
+      if (rest.size() == followed.back().partsLeft && toName && rest.empty()) {
+        // A link to the root itself as the last part.
+        rest.emplace_back(".");
+      }
+      if (!endsAllowed(here.get())) return WalkResult::LinkByAnother;
+      continue;
+    }
+    if (last) {
+      out.throughLink = !followed.empty();
+      if (!endsAllowed(next.get())) return WalkResult::LinkByAnother;
+      out.end = std::move(next);
+      out.name = part;
+      break;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (toName && !followed.empty()) {
+        out.throughLink = true;  // a link's text that leads to no file
+        out.name = part;
+        break;
+      }
+      errno = ENOTDIR;
+      return FailWalk();
+    }
+    here = std::move(next);
+    into(part);
+    if (!endsAllowed(here.get())) return WalkResult::LinkByAnother;
+  }
+  out.folder = std::move(here);
+  out.folderPath = std::move(herePath);
+  return WalkResult::Reached;
+}
+
+}  // namespace
+
+WalkResult OpenFolderUnderLinkRule(const std::string& path,
+                                   std::shared_ptr<const HeldFolder>& folder) {
+  folder = nullptr;
+  WalkEnd end;
+  const WalkResult result = Walk(path, false, end);
+  if (result == WalkResult::Reached) {
+    folder = std::make_shared<const HeldFolder>(Absolute(path), end.folder.Release());
+  }
+  return result;
+}
+
+WalkResult WalkToName(const std::string& path, WalkedName& end) {
+  end = WalkedName{};
+  WalkEnd walked;
+  const WalkResult result = Walk(path, true, walked);
+  if (result != WalkResult::Reached) return result;
+  struct stat st {};
+  if (walked.end.get() >= 0) {
+    if (fstat(walked.end.get(), &st) != 0) {
+      Fail();
+      return WalkResult::Failed;
+    }
+    end.facts = FactsFromStat(st);
+  }
+  end.name = walked.name;
+  end.throughLink = walked.throughLink;
+  end.folder =
+      std::make_shared<const HeldFolder>(std::move(walked.folderPath), walked.folder.Release());
+  return WalkResult::Reached;
 }
 
 // ---- The held folder and file
@@ -205,12 +421,19 @@ std::string ProcPath(int fd) {
 }  // namespace
 
 HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
-  // O_PATH: nothing of the folder is read, only where it is.
-  const int fd = open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  WalkEnd end;
+  const WalkResult result = Walk(path_, false, end);
+  if (result == WalkResult::LinkByAnother) {
+    // As the system refuses a link it does not follow.
+    errno = EACCES;
     Fail();
-    return;
   }
+  if (result != WalkResult::Reached || !IdentityOf(end.folder.get(), identity_)) return;
+  handle_ = end.folder.Release();
+}
+
+HeldFolder::HeldFolder(std::string path, std::intptr_t handle) : path_(std::move(path)) {
+  const int fd = static_cast<int>(handle);
   if (!IdentityOf(fd, identity_)) {
     close(fd);
     return;
@@ -227,9 +450,12 @@ std::string HeldFolder::PathOf(const std::string& name) const {
 }
 
 bool HeldFolder::StillAtItsPath() const {
-  struct stat st {};
-  return opened() && stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         FileIdentity{st.st_dev, st.st_ino} == identity_;
+  if (!opened()) return false;
+  // Walked again only to compare: nothing is opened through it.
+  WalkEnd end;
+  FileIdentity now;
+  return Walk(path_, false, end) == WalkResult::Reached && IdentityOf(end.folder.get(), now) &&
+         now == identity_;
 }
 
 bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
@@ -324,68 +550,6 @@ mode_t CurrentUmask() {
 }
 
 }  // namespace
-
-// ---- Links on the way to a chosen file
-
-namespace {
-
-/// Whether anyone but the folder's owner may add or rename names in the
-/// folder: its group or others by its mode. A named user or group of its
-/// access list who may write shows there too, in the group bits (the mask).
-bool OthersMayWrite(const struct stat& folder) {
-  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-}  // namespace
-
-bool LinkMadeByAnother(const std::string& path) {
-  // Each part in turn, every link read as the system would follow it.
-  std::vector<std::string> rest;  // the parts still to walk, the next last
-  const auto push = [&rest](const std::string& parts) {
-    std::vector<std::string> split;
-    std::size_t at = 0;
-    while (at <= parts.size()) {
-      const std::size_t slash = std::min(parts.find('/', at), parts.size());
-      if (slash > at) split.push_back(parts.substr(at, slash - at));
-      at = slash + 1;
-    }
-    rest.insert(rest.end(), split.rbegin(), split.rend());
-  };
-  push(Absolute(path));
-  std::string done = "/";
-  const uid_t me = geteuid();
-  for (int links = 0; !rest.empty();) {
-    const std::string part = rest.back();
-    rest.pop_back();
-    if (part == ".") continue;
-    if (part == "..") {
-      done = FolderOf(done);
-      continue;
-    }
-    std::string next = done;
-    if (next != "/") next += '/';
-    next += part;
-    struct stat st {};
-    if (lstat(next.c_str(), &st) != 0) return false;  // the later steps say why
-    if (!S_ISLNK(st.st_mode)) {
-      done = next;
-      continue;
-    }
-    // As the kernel does for sticky folders that all may write: a link is
-    // followed if its folder's owner or this user made it.
-    struct stat folder {};
-    if (stat(done.c_str(), &folder) != 0) return false;
-    if (st.st_uid != me && st.st_uid != folder.st_uid && OthersMayWrite(folder)) return true;
-    if (++links > 40) return false;  // a loop: the later steps say so
-    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    const ssize_t got = readlink(next.c_str(), target.data(), target.size());
-    if (got < 0 || static_cast<std::size_t>(got) >= target.size()) return false;
-    target.resize(static_cast<std::size_t>(got));
-    if (!target.empty() && target.front() == '/') done = "/";
-    push(target);
-  }
-  return false;
-}
 
 // ---- The new file
 
@@ -689,22 +853,28 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
 #ifdef RENAME_EXCHANGE
   if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
     // The names have traded their files: under the temporary one now is
-    // what stood at `name`, and the handler leaves it alone.
+    // what stood at `name`, and the handler leaves it alone. It stays there
+    // until the name is found to lead to the macro at the last look.
     if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
-      RemoveIfStill(dir, tempName_, expected);
       UnwatchName();
+      earlierName_ = std::move(tempName_);
+      earlierIdentity_ = expected;
+      earlierKeptAs_ = folder_.PathOf(earlierName_);
       tempName_.clear();
       return ReplaceResult::Replaced;
     }
-    // Not the file meant, or not ours that went in: traded back.
+    // Not the file meant, or not ours that went in: traded back, and what
+    // stands at the name then looked at again.
     renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE);
+    const bool putBack = IdentityAt(dir, name) == expected;
     if (!IsAt(tempName_)) {
-      // Another's file is where ours was: it is theirs to keep.
-      keptAs_ = folder_.PathOf(tempName_);
+      // Another file is where ours was: the earlier one, or another's to keep.
+      (IdentityAt(dir, tempName_) == expected ? earlierKeptAs_ : keptAs_) =
+          folder_.PathOf(tempName_);
       UnwatchName();
       tempName_.clear();
     }
-    return ReplaceResult::NotTheFileMeant;
+    return putBack ? ReplaceResult::NotTheFileMeant : ReplaceResult::EarlierNotPutBack;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
     Fail();
@@ -720,6 +890,13 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   UnwatchName();
   tempName_.clear();
   return ReplaceResult::Replaced;
+}
+
+void NewFile::RemoveEarlier() {
+  if (earlierName_.empty()) return;
+  RemoveIfStill(static_cast<int>(folder_.handle()), earlierName_, earlierIdentity_);
+  earlierName_.clear();
+  earlierKeptAs_.clear();
 }
 
 bool NewFile::IsAt(const std::string& name) const {
@@ -791,6 +968,14 @@ std::string ExecutablePath() {
     return {};
   }
   return executable.string();
+}
+
+bool ExecutableIdentity(FileIdentity& identity) {
+  // The running image itself, also after its name was moved or removed.
+  struct stat st {};
+  if (stat(kExecutablePathSource, &st) != 0) return Fail();
+  identity = {st.st_dev, st.st_ino};
+  return true;
 }
 
 std::string LastErrorText() {

@@ -252,10 +252,6 @@ bool Truncate(std::FILE* file) {
   return true;
 }
 
-bool LinkMadeByAnother(const std::string&) {
-  return false;  // who made a link is not asked here
-}
-
 bool Write(std::FILE* file, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() || FailErrno();
 }
@@ -466,6 +462,32 @@ bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
   return native_file::FactsAt(PathOf(name), facts);
 }
 
+WalkResult OpenFolderUnderLinkRule(const std::string& path,
+                                   std::shared_ptr<const HeldFolder>& folder) {
+  // Who made a link is not asked here: the system follows it.
+  auto held = std::make_shared<const HeldFolder>(Absolute(path));
+  folder = nullptr;
+  if (!held->opened()) return WalkResult::NoFolder;
+  folder = std::move(held);
+  return WalkResult::Reached;
+}
+
+WalkResult WalkToName(const std::string& path, WalkedName& end) {
+  end = WalkedName{};
+  if (!FactsAt(path, end.facts)) return WalkResult::Failed;
+  std::string target = path;
+  if (end.facts.kind == FileKind::Link) {
+    end.throughLink = true;
+    if (!Resolve(path, target) || !FactsAt(target, end.facts)) {
+      end.facts = FileFacts{};
+      return WalkResult::Reached;  // a link to nothing
+    }
+  }
+  std::string folderPath;
+  SplitPath(target, folderPath, end.name);
+  return OpenFolderUnderLinkRule(folderPath, end.folder);
+}
+
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
   HANDLE handle = OpenToIdentify(folder.PathOf(name), FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return;
@@ -657,6 +679,10 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   return ReplaceResult::NotTheFileMeant;
 }
 
+void NewFile::RemoveEarlier() {
+  // The system's replace has taken the earlier file out already.
+}
+
 bool NewFile::IsAt(const std::string& name) const {
   FileFacts facts;
   return native_file::FactsAt(folder_.PathOf(name), facts) && facts.kind == FileKind::Regular &&
@@ -739,6 +765,14 @@ std::string ExecutablePath() {
     }
     path.resize(path.size() * 2);  // cut short: try again with more room
   }
+}
+
+bool ExecutableIdentity(FileIdentity& identity) {
+  FileFacts facts;
+  const std::string path = ExecutablePath();
+  if (path.empty() || !FactsAt(path, facts) || facts.kind != FileKind::Regular) return false;
+  identity = facts.identity;
+  return true;
 }
 
 std::string LastErrorText() {

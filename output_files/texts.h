@@ -47,13 +47,19 @@ inline constexpr std::string_view kIsAFifo = "it is a FIFO (a named pipe), not a
 inline constexpr std::string_view kIsASocket = "it is a socket, not a file";
 inline constexpr std::string_view kIsNoFile = "it is not a file";
 inline constexpr std::string_view kLeadsNowhere = "it is a link that leads to no file";
-// A link in a folder that others may write, made by neither this user nor
-// the folder's owner.
+// A link made by neither this user nor root, to what its maker does not own.
 inline constexpr std::string_view kLinkByAnother = "it is a link made by another user";
+inline constexpr std::string_view kIsTheProgram = "it is the program itself";
+inline constexpr std::string_view kIsTheWorkFile = "it is the program's work file";
 // The chosen name no longer is what the user was asked about.
 inline constexpr std::string_view kNotTheChosenFile = "it was replaced after it was chosen";
 // Another's file that the replace took out and could not put back.
 inline constexpr std::string_view kKeptAs = "the file found there is kept as";
+// The earlier file at the name, taken out by the replace and not put back.
+inline constexpr std::string_view kEarlierKeptAs = "the earlier file is kept as";
+// After the replace was undone, another file stands at the name.
+inline constexpr std::string_view kEarlierNotPutBack =
+    "the file at its name now is not the earlier one";
 inline constexpr std::string_view kTakenSinceChosen = "a file was put there after it was chosen";
 // The name no longer leads to the file just put there.
 inline constexpr std::string_view kReplacedAfterWritten = "it was replaced after it was written";

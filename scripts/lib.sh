@@ -49,9 +49,11 @@ BUILD_PACKAGES=(cmake ninja-build ccache g++ pkg-config qt6-base-dev libgl-dev l
 
 # What the tests need besides: an X server of their own and a way to drive it,
 # xwininfo for the window tree that a timed-out wait reports;
-# desktop-file-validate for the installed desktop entry.
+# desktop-file-validate for the installed desktop entry, xdg-mime (with
+# file, which it asks a file's type) for the program it makes a desktop open
+# a .bas file with.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 python3-pytest libx11-6 imagemagick
-               desktop-file-utils
+               desktop-file-utils xdg-utils file
                # access lists and extended attributes set up and read by the
                # delivery tests
                acl attr

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program and packages it into dist/:
 #   tarnwick-<version>-windows.zip    a folder Tarnwick/ to unzip and run
-#   tarnwick-<version>-setup.exe      a per-user installer (NSIS)
+#   tarnwick-<version>-setup.exe      an installer (NSIS), for the user or for all users
 # One static 32-bit tarnwick.exe for Windows XP SP3 and later (preset
 # windows-native), with nothing beside it but README.txt and LICENSE.txt.
 # The same commit gives the same exe and zip: no time stamps in the exe,

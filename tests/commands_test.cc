@@ -1,6 +1,9 @@
 #include "output_files/commands.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "output_files/native_file.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/system_reasons.h"
@@ -179,9 +183,6 @@ const ExistingCase kExistingCases[] = {
        return Both(f.File("MySettings.bas"));
      },
      MessageAnswer::Yes, true, nullptr},
-    // Left as it is, holding the macro: success.
-    {"the_work_file_itself_yes", [](const TempFolder& f) { return Both(f.File("MySettings.dat")); },
-     MessageAnswer::Yes, true, nullptr},
 #ifndef _WIN32
     {"a_link_to_a_file_yes",
      [](const TempFolder& f) {
@@ -190,13 +191,6 @@ const ExistingCase kExistingCases[] = {
        return std::pair{f.File("link.bas"), f.File("target.bas")};
      },
      MessageAnswer::Yes, true, nullptr},
-    // A name that exists, though it leads nowhere: asked about, then refused.
-    {"a_link_to_nothing_yes",
-     [](const TempFolder& f) {
-       fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
-       return Both(f.File("link.bas"));
-     },
-     MessageAnswer::Yes, false, "it is a link that leads to no file"},
 #endif
 };
 
@@ -234,6 +228,88 @@ TEST_P(SaveAsOntoAName, AsksFirstAndYesReplacesWhatItLedTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoAName, ::testing::ValuesIn(kExistingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Save As onto what is not a file, or is one of the program's own: refused
+// when chosen, with its reason and no question, and the run ends as after
+// any refused Save As. Nothing there changes.
+struct RefusedCase {
+  const char* name;
+  // Makes what is at the chosen name; gives the name and what it leads to.
+  std::function<std::pair<std::string, std::string>(const TempFolder&)> prepare;
+  const char* reason;
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"the_work_file", [](const TempFolder& f) { return Both(f.File("MySettings.dat")); },
+     "it is the program's work file"},
+    {"a_folder",
+     [](const TempFolder& f) {
+       fs::create_directory(Utf8Path(f.File("sub")));
+       return Both(f.File("sub"));
+     },
+     "it is a folder"},
+#ifndef _WIN32
+    {"a_second_name_of_the_work_file",
+     [](const TempFolder& f) {
+       fs::create_hard_link(f.File("MySettings.dat"), f.File("second.bas"));
+       return std::pair{f.File("second.bas"), f.File("MySettings.dat")};
+     },
+     "it is the program's work file"},
+    {"a_link_to_the_work_file",
+     [](const TempFolder& f) {
+       fs::create_symlink(f.File("MySettings.dat"), f.File("link.bas"));
+       return std::pair{f.File("link.bas"), f.File("MySettings.dat")};
+     },
+     "it is the program's work file"},
+    {"a_device", [](const TempFolder&) { return Both("/dev/null"); }, "it is a device, not a file"},
+    {"a_link_to_a_device",
+     [](const TempFolder& f) {
+       fs::create_symlink("/dev/null", f.File("link.bas"));
+       return std::pair{f.File("link.bas"), std::string("/dev/null")};
+     },
+     "it is a device, not a file"},
+    {"a_fifo",
+     [](const TempFolder& f) {
+       EXPECT_EQ(mkfifo(f.File("pipe.bas").c_str(), 0600), 0);
+       return Both(f.File("pipe.bas"));
+     },
+     "it is a FIFO (a named pipe), not a file"},
+    {"a_link_to_nothing",
+     [](const TempFolder& f) {
+       fs::create_symlink(f.File("missing/x.bas"), f.File("link.bas"));
+       return Both(f.File("link.bas"));
+     },
+     "it is a link that leads to no file"},
+#endif
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SaveAsOntoNoFileOfItsOwn : public CommandsTest,
+                                 public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SaveAsOntoNoFileOfItsOwn, IsRefusedBeforeTheQuestion) {
+  const RefusedCase& c = GetParam();
+  const auto [chosen, decided] = c.prepare(folder);
+  const bool regular = fs::is_regular_file(Utf8Path(decided));
+  const std::string before = regular ? ReadFileBytes(decided) : "";
+  const fs::file_type kind = fs::symlink_status(Utf8Path(chosen)).type();
+  dialog.nextFileName = chosen;
+  messages.answers = {MessageAnswer::Yes};
+  commands.mnuSaveasClick(choices);
+
+  ExpectEndedAfter("Cannot write the macro to \"" + chosen + "\": " + c.reason,
+                   MessageIcon::Critical, 1);
+  EXPECT_EQ(fs::symlink_status(Utf8Path(chosen)).type(), kind);
+  if (regular && decided != Dat()) {
+    EXPECT_EQ(ReadFileBytes(decided), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOntoNoFileOfItsOwn, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A name the Save dialog gives relative to the current folder is named in

@@ -14,9 +14,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output_files/file_error.h"
+#include "output_files/native_file.h"
 #include "output_files/paths.h"
 #include "output_files/work_file.h"
 #include "tests/support/golden.h"
@@ -151,6 +153,39 @@ TEST_F(DeliveryTest, ALinkAtTheProgramsOwnFileIsReplacedNotFollowed) {
   EXPECT_FALSE(IsLink(own));
   EXPECT_EQ(ReadFileBytes(own), macro);
   EXPECT_EQ(ReadFileBytes(other), "not the program's");
+}
+
+// The program's own files are refused when chosen, told by their identity:
+// also through a link or a second name.
+TEST_F(DeliveryTest, TheProgramsOwnFilesAreRefusedWhenChosen) {
+  const std::string program = folder.File("tarnwick");
+  WriteFileBytes(program, "the program");
+  native_file::FileFacts facts;
+  ASSERT_TRUE(native_file::FactsAt(program, facts));
+  OwnFiles own;
+  own.program = facts.identity;
+  own.workFile = Work().identity();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {program, "it is the program itself"},
+      {workPath, "it is the program's work file"},
+#ifndef _WIN32
+      {folder.File("link to the program"), "it is the program itself"},
+      {folder.File("second name of the program"), "it is the program itself"},
+      {folder.File("link to the work file"), "it is the program's work file"},
+#endif
+  };
+#ifndef _WIN32
+  fs::create_symlink(program, folder.File("link to the program"));
+  fs::create_hard_link(program, folder.File("second name of the program"));
+  fs::create_symlink(workPath, folder.File("link to the work file"));
+#endif
+  for (const auto& [chosen, reason] : cases) {
+    EXPECT_EQ(ChosenDestination(chosen, own).refusal, reason) << chosen;
+  }
+  // Another file is no file of the program's.
+  WriteFileBytes(folder.File("other.bas"), "other");
+  EXPECT_EQ(ChosenDestination(folder.File("other.bas"), own).refusal, "");
+  EXPECT_EQ(ReadFileBytes(program), "the program");
 }
 
 // The file the user was asked about is the one replaced, or none: a file

@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/support/golden.h"
 #include "tests/support/system_reasons.h"
@@ -25,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using native_file::SmallFileResult;
+using namespace std::string_literals;
 
 class SmallFile : public ::testing::Test {
  protected:
@@ -114,5 +118,96 @@ TEST_F(SmallFile, AFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(reading.get(), SmallFileResult::NotRegular);
 }
 #endif
+
+// The walk to a folder: it holds the very folder a path leads to, through
+// this user's own links too, and says why when there is none.
+struct WalkCase {
+  const char* name;
+  /// Makes what the row walks in `top`; gives the path walked and the folder
+  /// it must hold ("" when none).
+  std::function<std::pair<std::string, std::string>(const TempFolder& top)> prepare;
+  native_file::WalkResult result;
+};
+
+const WalkCase kWalkCases[] = {
+    {"a_folder",
+     [](const TempFolder& f) {
+       fs::create_directories(Utf8Path(f.File("a/b")));
+       return std::pair{f.File("a/b"), f.File("a/b")};
+     },
+     native_file::WalkResult::Reached},
+    {"a_missing_folder",
+     [](const TempFolder& f) {
+       return std::pair{f.File("missing/b"), ""s};
+     },
+     native_file::WalkResult::NoFolder},
+    {"a_file_on_the_way",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("file"), "x");
+       return std::pair{f.File("file/b"), ""s};
+     },
+     native_file::WalkResult::NoFolder},
+#ifndef _WIN32
+    {"her_own_link_to_a_folder",
+     [](const TempFolder& f) {
+       fs::create_directories(f.File("a/b"));
+       fs::create_symlink(f.File("a/b"), f.File("link"));
+       return std::pair{f.File("link"), f.File("a/b")};
+     },
+     native_file::WalkResult::Reached},
+    // ".." in a link's text goes up from where the link leads, as the system goes.
+    {"a_link_whose_text_goes_up",
+     [](const TempFolder& f) {
+       fs::create_directories(f.File("a/b/c"));
+       fs::create_symlink(f.File("a/b/c"), f.File("a/deep"));
+       fs::create_symlink("deep/..", f.File("a/up"));
+       return std::pair{f.File("a/up"), f.File("a/b")};
+     },
+     native_file::WalkResult::Reached},
+    {"a_relative_chain_of_links",
+     [](const TempFolder& f) {
+       fs::create_directories(f.File("a/b"));
+       fs::create_symlink("a", f.File("first"));
+       fs::create_symlink("first/b", f.File("second"));
+       return std::pair{f.File("second"), f.File("a/b")};
+     },
+     native_file::WalkResult::Reached},
+    {"a_loop_of_links",
+     [](const TempFolder& f) {
+       fs::create_symlink("two", f.File("one"));
+       fs::create_symlink("one", f.File("two"));
+       return std::pair{f.File("one"), ""s};
+     },
+     native_file::WalkResult::Failed},
+#endif
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FolderWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(FolderWalk, HoldsTheFolderThePathLeadsTo) {
+  TempFolder top;
+  const auto [path, expected] = GetParam().prepare(top);
+  std::shared_ptr<const native_file::HeldFolder> held;
+  EXPECT_EQ(native_file::OpenFolderUnderLinkRule(path, held), GetParam().result);
+  if (expected.empty()) {
+    EXPECT_EQ(held, nullptr);
+    return;
+  }
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->path(), path);
+  EXPECT_TRUE(held->StillAtItsPath());
+  // A file put into the folder meant is found in the folder held.
+  WriteFileBytes(expected + "/inside.txt", "inside");
+  native_file::FileFacts facts;
+  ASSERT_TRUE(held->FactsAt("inside.txt", facts));
+  EXPECT_EQ(facts.kind, native_file::FileKind::Regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderWalk, ::testing::ValuesIn(kWalkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

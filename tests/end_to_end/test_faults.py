@@ -506,19 +506,36 @@ class TestFaults:
         assert sorted(os.listdir(folder.path)) == ["MySettings.bas", "MySettings.dat", "tarnwick"]
         check()
 
-    def test_save_as_onto_a_link_to_a_device_is_refused(self):
+    # What Save As refuses when chosen, without asking: (name, what the
+    # chosen name is made of in the program folder, the reason).
+    NOT_TO_ASK_ABOUT = [
+        ("a link to a device", lambda folder: os.symlink("/dev/null", folder.file("chosen.bas")),
+         IS_A_DEVICE),
+        ("the program itself", lambda folder: folder.program, "it is the program itself"),
+        ("a link to the program",
+         lambda folder: os.symlink(folder.program, folder.file("chosen.bas")),
+         "it is the program itself"),
+        ("a second name of the program",
+         lambda folder: os.link(folder.program, folder.file("chosen.bas")),
+         "it is the program itself"),
+    ]
+
+    @pytest.mark.parametrize("make, reason", [row[1:] for row in NOT_TO_ASK_ABOUT],
+                             ids=[row[0] for row in NOT_TO_ASK_ABOUT])
+    def test_save_as_onto_what_is_not_a_file_of_its_own_is_refused_unasked(self, make, reason):
         folder = self.new_folder()
-        chosen = folder.file("chosen.bas")
-        os.symlink("/dev/null", chosen)
+        chosen = make(folder) or folder.file("chosen.bas")
+        before = os.lstat(chosen)
+        program = read(folder.program)
         with self.running(folder) as run:
             run.wait_for_window()
             self.save_as(run, chosen)
-            question = self.answer(run)  # Yes, the default
-            self.assert_shown(question, "Replace existing file?", ("Yes", "No"))
-            self.assert_shown(self.answer(run, other_than=question),
-                              'Cannot write the macro to "%s": %s' % (chosen, IS_A_DEVICE))
+            self.assert_shown(self.answer(run),
+                              'Cannot write the macro to "%s": %s' % (chosen, reason))
             assert run.wait() == 1, run.output
-        assert os.readlink(chosen) == "/dev/null"
+        after = os.lstat(chosen)
+        assert (after.st_ino, after.st_mode) == (before.st_ino, before.st_mode)
+        assert read(folder.program) == program
         assert stat.S_ISCHR(os.lstat("/dev/null").st_mode)
 
     def test_a_file_swapped_while_the_user_is_asked_is_not_replaced(self):

@@ -15,7 +15,8 @@
 //   end STATUS           the program ended with STATUS
 //
 // Points, in the order of a run:
-//   start                before the work file is opened (the window's load)
+//   start                the program folder is held, the work file not yet opened
+//   work-file-open       the program folder is held, the work file is opened next
 //   waiting              the work file is open, the window waits for a command
 //   choices              the command is given with the choices, nothing written yet
 //   question             "Replace existing file?" is shown (Save As onto an existing file)
@@ -29,9 +30,15 @@
 //                        just before it replaces the destination
 //   free-at-last-look    the twin has its final permissions, and the last look at the
 //                        destination's name found nothing there
+//   walked:PART          (Save As) the walk to the chosen name has opened its part PART,
+//                        the next one not yet; the first time only
+//   last-look            the twin has its final permissions; the last look at the
+//                        destination (its folder walked again) is next
 //   before-rename        the twin is on the disk with its final permissions, about to
 //                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
+//   exchange-checked     the names traded and both were found as meant; the earlier
+//                        file is under the twin's name, the name's last look is next
 //   message              the success message is shown
 //
 // Set in the environment, TARNWICK_NO_RANDOM makes the system's random source
@@ -59,6 +66,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -73,6 +81,8 @@ bool gWritingMacro = false;      // from the command's start to its message
 std::FILE* gWorkFile = nullptr;  // what the macro's first line went to
 int gMacroLines = 0;
 bool gTwinWritten = false;  // some of the macro went into its twin
+bool gExchanged = false;    // the twin traded names with the destination
+int gLooksSinceExchange = 0;
 
 void Say(const std::string& line) {
   const std::string bytes = line + "\n";
@@ -91,6 +101,14 @@ void Point(std::string_view point) {
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
   }
+}
+
+/// Stops at `point` the first time it is passed only.
+void PointOnce(const std::string& point) {
+  static bool passed = false;
+  if (passed || point != gStopAt) return;
+  passed = true;
+  Point(point);
 }
 
 template <typename F>
@@ -123,6 +141,29 @@ class Messages : public MessageBoxes {
     if (buttons == MessageButtons::YesNo) Point("question");
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
+};
+
+/// The mode given to a call that opens with `flags`, from its `more`
+/// arguments, which the caller has started.
+mode_t CreationMode(int flags, va_list more) {
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started by the caller
+  return creates ? static_cast<mode_t>(va_arg(more, int)) : 0;
+}
+
+// The program folder held from the start, as the program's own is.
+class HeldProgramFolder : public ProgramFolder {
+ public:
+  explicit HeldProgramFolder(std::string path)
+      : path_(std::move(path)), held_(std::make_shared<const native_file::HeldFolder>(path_)) {
+    if (!held_->opened()) held_ = nullptr;
+  }
+  std::string Path() const override { return path_; }
+  std::shared_ptr<const native_file::HeldFolder> Held() const override { return held_; }
+
+ private:
+  std::string path_;
+  std::shared_ptr<const native_file::HeldFolder> held_;
 };
 
 }  // namespace
@@ -167,9 +208,11 @@ int fsync(int fd) {
 int fstatat(int folder, const char* name, struct stat* facts, int flags) {
   static auto* next = Next<int(int, const char*, struct stat*, int)>("fstatat");
   static bool passed = false;
+  const bool temporary = std::string_view(name).rfind(".tarnwick-", 0) == 0;
+  // After the trade, the new file's own look at the name, then the last one.
+  if (gExchanged && !temporary && ++gLooksSinceExchange == 2) Point("exchange-checked");
   const int result = next(folder, name, facts, flags);
-  if (result != 0 && errno == ENOENT && gTwinWritten && !passed &&
-      std::string_view(name).rfind(".tarnwick-", 0) != 0) {
+  if (result != 0 && errno == ENOENT && gTwinWritten && !passed && !temporary) {
     passed = true;
     const int lookError = errno;
     Point("free-at-last-look");
@@ -203,8 +246,26 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
   }
   Point("before-rename");
   const int result = next(fromFolder, from, toFolder, to, flags);
+  gExchanged = result == 0 && (flags & RENAME_EXCHANGE) != 0 && !gExchanged;
+  gLooksSinceExchange = 0;
   Point("after-rename");
   return result;
+}
+
+// Every walk starts at the root: once the twin is written, the first is
+// the last look's.
+int open(const char* path, int flags, ...) {
+  static auto* next = Next<int(const char*, int, ...)>("open");
+  static bool passed = false;
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = CreationMode(flags, more);
+  va_end(more);
+  if (gTwinWritten && !passed && (flags & O_PATH) != 0 && std::string_view(path) == "/") {
+    passed = true;
+    Point("last-look");
+  }
+  return next(path, flags, mode);
 }
 
 // A nameless file gets a name: its temporary one, or the destination's.
@@ -283,18 +344,23 @@ ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
 
 int openat(int folder, const char* path, int flags, ...) {
   static auto* next = Next<int(int, const char*, int, ...)>("openat");
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, int));
-    va_end(more);
-  }
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = CreationMode(flags, more);
+  va_end(more);
   if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("TARNWICK_NO_NAMELESS_FILES") != nullptr) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  return next(folder, path, flags, mode);
+  if (!gWritingMacro && (flags & O_CREAT) != 0 && std::string_view(path) == "MySettings.dat") {
+    Point("work-file-open");
+  }
+  const int result = next(folder, path, flags, mode);
+  // The walks of the Save step open each part as a handle of a place only.
+  if (gWritingMacro && !gTwinWritten && (flags & O_PATH) != 0) {
+    PointOnce("walked:" + std::string(path));
+  }
+  return result;
 }
 
 }  // extern "C"
@@ -311,7 +377,7 @@ int main(int argc, char* argv[]) {
   Messages messages;
   FakeSaveDialog dialog;
   dialog.nextFileName = destination;
-  FakeProgramFolder folder(argv[1]);
+  HeldProgramFolder folder(argv[1]);
   FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
   // The first end counts, as for the program.

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "tests/faults/fault_support.h"
 #include "tests/support/golden.h"
@@ -117,12 +118,30 @@ struct GroupCase {
   std::function<void(const Members&, const std::string& shared)> bob;
   const char* message;  // the last one, "%s" for the folder
   int status;
-  bool delivered;         // the destination holds ann's macro, hers, mode 0664
-  bool bobsTwin = false;  // bob's file is left at the twin's name, as he put it
+  bool delivered;              // the destination holds ann's macro, hers, mode 0664
+  bool bobsTwin = false;       // bob's file is left at the twin's name, as he put it
+  bool earlierAtTwin = false;  // her earlier file is kept at the twin's name ("%t")
 };
 
 void PrintTo(const GroupCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+/// Bob puts a file of his own, holding "bob's", at `at`, over what is there.
+int PutHisFileAt(const Members& m, const std::string& shared, const std::string& at) {
+  return As(m.bob, [&] {
+    const std::string own = shared + "/bob.bas";
+    const int fd = open(own.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0 || write(fd, "bob's\r\n", 7) != 7 || close(fd) != 0) return 1;
+    return rename(own.c_str(), at.c_str()) == 0 ? 0 : 1;
+  });
+}
+
+/// The one twin's name in `shared`.
+std::string TheTwin(const std::string& shared) {
+  const std::vector<std::string> twins = Twins(shared);
+  EXPECT_EQ(twins.size(), 1u);
+  return twins.empty() ? shared + "/no twin" : twins[0];
 }
 
 /// Bob tries to open the twin, which must be hers alone.
@@ -244,12 +263,62 @@ const GroupCase kGroupCases[] = {
      },
      "Critical Cannot write the macro to \"%s/chosen.bas\": it was replaced after it was chosen", 1,
      false, true},
+    // His file renamed onto the twin's name while her earlier macro is
+    // there, between the trade and its check: the trade is undone, and what
+    // then stands at the name is not her earlier macro.
+    {"own_file_renamed_onto_the_twin_after_the_exchange", 02775, true, nullptr, "after-rename",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, TheTwin(shared)), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "chosen; the file at its name now is not the earlier one",
+     1, false},
+    // Once the trade was checked: her earlier macro under the twin's name is
+    // removed only while it is still there.
+    {"own_file_renamed_onto_the_twin_once_the_exchange_was_checked", 02775, true, nullptr,
+     "exchange-checked",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, TheTwin(shared)), 0);
+     },
+     "Information Macro has been written to %s/MySettings.bas", 0, true, true},
+    // The macro replaced at its name once the trade was checked: her earlier
+    // macro is kept under the twin's name, and the message says where.
+    {"macro_replaced_once_the_exchange_was_checked", 02775, true, nullptr, "exchange-checked",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, shared + "/MySettings.bas"), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "written; the earlier file is kept as \"%t\"",
+     1, false, false, true},
+    // Her earlier macro removed before the trade: the trade fails, and
+    // nothing is put at the name in its place.
+    {"earlier_macro_removed_before_the_exchange", 02775, true, nullptr, "before-rename",
+     [](const Members& m, const std::string& shared) {
+       const std::string bas = shared + "/MySettings.bas";
+       EXPECT_EQ(As(m.bob, [&] { return unlink(bas.c_str()) == 0 ? 0 : 1; }), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": No such file or directory", 1,
+     false},
+    // Her earlier macro swapped for a file of his of the same kind between
+    // the permissions taken from it and the last look.
+    {"earlier_macro_swapped_before_the_last_look", 02775, true, nullptr, "last-look",
+     [](const Members& m, const std::string& shared) {
+       EXPECT_EQ(PutHisFileAt(m, shared, shared + "/MySettings.bas"), 0);
+     },
+     "Critical Cannot write the macro to \"%s/MySettings.bas\": it was replaced after it was "
+     "chosen",
+     1, false},
 };
 
 std::string Filled(const char* pattern, const std::string& shared) {
   std::string text = pattern;
   const std::size_t at = text.find("%s");
-  return text.replace(at, 2, shared);
+  text.replace(at, 2, shared);
+  if (const std::size_t twin = text.find("%t"); twin != std::string::npos) {
+    const std::vector<std::string> twins = Twins(shared);
+    text.replace(twin, 2, twins.size() == 1 ? twins[0] : "(no single twin)");
+  }
+  return text;
 }
 
 class SharedGroupFolder : public ::testing::TestWithParam<GroupCase> {
@@ -292,9 +361,13 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
     ASSERT_EQ(twins.size(), 1u);
     EXPECT_EQ(ReadFileBytes(twins[0]), "bob's\r\n");
     EXPECT_EQ(FactsOf(twins[0]).owner, members->bob.uid);
-    if (c.destination == nullptr) {
+    if (c.destination == nullptr && !c.delivered) {
       EXPECT_EQ(ReadFileBytes(destination), earlier);
     }
+  } else if (c.earlierAtTwin) {
+    ASSERT_EQ(twins.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(twins[0]), earlier);
+    EXPECT_EQ(FactsOf(twins[0]).owner, members->ann.uid);
   } else {
     EXPECT_TRUE(twins.empty()) << "a twin was left";
   }
@@ -332,7 +405,9 @@ void PrintTo(const TradeCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-constexpr const char* kReplacedSinceChosen = "it was replaced after it was chosen";
+// The trade is undone, and the name holds what his trade put there.
+constexpr const char* kNotPutBack =
+    "it was replaced after it was chosen; the file at its name now is not the earlier one";
 constexpr const char* kKeptAsTwin =
     "it was replaced after it was chosen; the file found there is kept as \"%t\"";
 
@@ -342,17 +417,17 @@ const TradeCase kTradeCases[] = {
     {"save_as_traded_as_the_twin_is_named",
      "target.bas",
      "twin-named",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     {"save_as_traded_before_the_exchange",
      "target.bas",
      "before-rename",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"target.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     {"write_macro_traded_before_the_exchange",
      nullptr,
      "before-rename",
-     kReplacedSinceChosen,
+     kNotPutBack,
      {{"MySettings.bas", "important\r\n"}, {"important.bas", "earlier\r\n"}}},
     // Traded right after: the macro went where his trade put it, and what
     // came back under the twin's name is kept there.
@@ -426,89 +501,363 @@ TEST_P(TradedNames, NoOtherFileLosesItsBytes) {
 INSTANTIATE_TEST_SUITE_P(Steps, TradedNames, ::testing::ValuesIn(kTradeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// In a folder the group may write, a link is followed only when she or the
-// folder's owner made it: one of bob's leads nowhere, not even to a file of
-// hers that he could not write himself, and she is not asked about it.
+// A link is followed only when she made it, root made it, or whoever made
+// it owns what it leads to, in every folder and for every link on the way:
+// one of bob's to a file or folder of hers leads nowhere, not even to a file
+// of hers that he could not write himself, and she is not asked about it.
+struct LinkPlaces {
+  Members members;
+  std::string shared;  // the group's folder, root's
+  std::string home;    // hers alone, 0700
+  std::string notes;   // her private notes there, 0600
+  std::string bobs;    // his own folder, 0755
+};
+
+enum class Maker { Ann, Bob, Root };
+enum class Made { Link, Folder, File };
+
+/// One thing a row makes: in the paths, "%s" stands for the group's folder,
+/// "%h" for her folder, "%n" for her notes and "%b" for his folder.
+struct Making {
+  Maker maker;
+  Made made;
+  const char* at;
+  const char* to = "";  // a link's text
+};
+
 struct LinkCase {
   const char* name;
-  const char* chosen;  // in the group's folder
-  const char* link;    // the link made there, to her private notes (or their folder)
-  bool linkToFolder;
-  const char* maker;  // "bob", "ann" or "root", the folder's owner
-  mode_t folderMode;  // 0755 with an access list that lets bob write it
+  mode_t folderMode;  // of the group's folder; 0755 with an access list that lets bob write it
+  std::vector<Making> makings;  // in this order
+  const char* chosen;
   bool followed;
+  const char* decided = "%n";  // followed: the file that gets the macro
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+std::string Placed(const std::string& pattern, const LinkPlaces& p) {
+  const std::map<char, const std::string*> places = {
+      {'s', &p.shared}, {'h', &p.home}, {'n', &p.notes}, {'b', &p.bobs}};
+  std::string path;
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    const auto place =
+        at + 1 < pattern.size() && pattern[at] == '%' ? places.find(pattern[at + 1]) : places.end();
+    if (place != places.end()) {
+      path += *place->second;
+      ++at;
+    } else {
+      path += pattern[at];
+    }
+  }
+  return path;
+}
+
+/// Makes `m` as its maker.
+void Make(const Making& m, const LinkPlaces& p) {
+  const std::string at = Placed(m.at, p);
+  const std::string to = Placed(m.to, p);
+  const auto make = [&] {
+    switch (m.made) {
+      case Made::Link:
+        return symlink(to.c_str(), at.c_str()) == 0 ? 0 : 1;
+      case Made::Folder:
+        return mkdir(at.c_str(), 0755) == 0 ? 0 : 1;
+      case Made::File: {
+        const int fd = open(at.c_str(), O_WRONLY | O_CREAT, 0664);
+        return fd >= 0 && close(fd) == 0 && chmod(at.c_str(), 0664) == 0 ? 0 : 1;
+      }
+    }
+    return 1;
+  };
+  const int made = m.maker == Maker::Root
+                       ? make()
+                       : As(m.maker == Maker::Ann ? p.members.ann : p.members.bob, make);
+  EXPECT_EQ(made, 0) << at;
+}
+
 const LinkCase kLinkCases[] = {
-    {"bobs_link_in_a_sticky_folder", "report.bas", "report.bas", false, "bob", 03775, false},
-    {"bobs_link_in_a_folder_that_is_not_sticky", "report.bas", "report.bas", false, "bob", 02775,
+    {"bobs_link_in_a_sticky_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
      false},
-    {"bobs_link_in_a_folder_his_access_entry_lets_him_write", "report.bas", "report.bas", false,
-     "bob", 0755, false},
-    {"bobs_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "bob", 03775, false},
-    {"her_own_link", "report.bas", "report.bas", false, "ann", 03775, true},
-    {"her_own_link_to_her_folder_on_the_way", "notes/notes.txt", "notes", true, "ann", 03775, true},
-    {"the_folder_owners_link", "report.bas", "report.bas", false, "root", 03775, true},
+    {"bobs_link_in_a_folder_that_is_not_sticky",
+     02775,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
+     false},
+    {"bobs_link_in_a_folder_his_access_entry_lets_him_write",
+     0755,
+     {{Maker::Bob, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
+     false},
+    // The owner of a folder points a name there at her file.
+    {"bobs_link_in_his_own_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"}},
+     "%b/report.bas",
+     false},
+    {"bobs_link_in_his_subfolder_of_the_group_folder",
+     03775,
+     {{Maker::Bob, Made::Folder, "%s/team"}, {Maker::Bob, Made::Link, "%s/team/report.bas", "%n"}},
+     "%s/team/report.bas",
+     false},
+    {"bobs_link_to_her_folder_on_the_way",
+     03775,
+     {{Maker::Bob, Made::Link, "%s/notes", "%h"}},
+     "%s/notes/notes.txt",
+     false},
+    // On the way, in a folder that only he may write.
+    {"bobs_link_to_her_folder_on_the_way_in_his_own_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/way", "%h"}},
+     "%b/way/notes.txt",
+     false},
+    // Her own links that lead on to one of his.
+    {"her_link_through_an_absolute_target_into_his_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%s/mine.bas", "%b/report.bas"}},
+     "%s/mine.bas",
+     false},
+    {"her_link_through_dot_dot_into_his_folder",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%h/mine.bas", "../bob/report.bas"}},
+     "%h/mine.bas",
+     false},
+    {"her_chain_whose_third_link_is_his",
+     03775,
+     {{Maker::Bob, Made::Link, "%b/report.bas", "%n"},
+      {Maker::Ann, Made::Link, "%h/second.bas", "%b/report.bas"},
+      {Maker::Ann, Made::Link, "%h/first.bas", "second.bas"}},
+     "%h/first.bas",
+     false},
+    {"her_own_link",
+     03775,
+     {{Maker::Ann, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
+     true},
+    {"her_own_link_to_her_folder_on_the_way",
+     03775,
+     {{Maker::Ann, Made::Link, "%s/notes", "%h"}},
+     "%s/notes/notes.txt",
+     true},
+    {"roots_link_in_the_group_folder",
+     03775,
+     {{Maker::Root, Made::Link, "%s/report.bas", "%n"}},
+     "%s/report.bas",
+     true},
+    // Root's, in a folder that someone else owns.
+    {"roots_link_in_his_folder",
+     03775,
+     {{Maker::Root, Made::Link, "%b/report.bas", "%n"}},
+     "%b/report.bas",
+     true},
+    // A lead's "current" pointing at his own file of the group's.
+    {"bobs_link_to_his_own_file",
+     02775,
+     {{Maker::Bob, Made::File, "%s/v7.bas"}, {Maker::Bob, Made::Link, "%s/current.bas", "v7.bas"}},
+     "%s/current.bas",
+     true,
+     "%s/v7.bas"},
 };
 
-class LinksInTheGroupFolder : public ::testing::TestWithParam<LinkCase> {};
+class LinksOnTheWay : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(LinksInTheGroupFolder, AreFollowedOnlyWhenSheOrTheFoldersOwnerMadeThem) {
+TEST_P(LinksOnTheWay, AreFollowedOnlyWhenSheRootOrTheOwnerOfWhatTheyLeadToMadeThem) {
   const LinkCase& c = GetParam();
   const std::optional<Members> members = GroupMembers();
   if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
   TempFolder folder;
-  std::string shared;
+  LinkPlaces places;
+  places.members = *members;
   std::string program;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, c.folderMode, shared, program));
-  // Her private notes, in a folder of hers alone.
-  const std::string home = folder.File("ann");
-  fs::create_directory(home);
-  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
-  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
-  const std::string notes = home + "/notes.txt";
-  WriteFileBytes(notes, "her notes\r\n");
-  ASSERT_EQ(chown(notes.c_str(), members->ann.uid, members->ann.gid), 0);
-  ASSERT_EQ(chmod(notes.c_str(), 0600), 0);
-  const std::string link = shared + "/" + c.link;
-  const std::string to = c.linkToFolder ? home : notes;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeGroupFolder(folder, members->ann.gid, c.folderMode, places.shared, program));
   if (c.folderMode == 0755 &&
-      std::system(("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + shared + "'").c_str()) !=
+      std::system(
+          ("setfacl -m u:tarnwick-ann:rwx,u:tarnwick-bob:rwx '" + places.shared + "'").c_str()) !=
           0) {
     GTEST_SKIP() << "no access lists here";
   }
-  const auto makeLink = [&] { return symlink(to.c_str(), link.c_str()) == 0 ? 0 : 1; };
-  const std::string maker = c.maker;
-  EXPECT_EQ(
-      maker == "root" ? makeLink() : As(maker == "bob" ? members->bob : members->ann, makeLink), 0);
+  // Her private notes, in a folder of hers alone; his folder beside it.
+  places.home = folder.File("ann");
+  places.bobs = folder.File("bob");
+  for (const auto& [path, owner, mode] :
+       {std::tuple{places.home, members->ann, 0700}, std::tuple{places.bobs, members->bob, 0755}}) {
+    fs::create_directory(path);
+    ASSERT_EQ(chown(path.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  places.notes = places.home + "/notes.txt";
+  WriteFileBytes(places.notes, "her notes\r\n");
+  ASSERT_EQ(chown(places.notes.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(places.notes.c_str(), 0600), 0);
+  for (const Making& making : c.makings) Make(making, places);
+  const std::string chosen = Placed(c.chosen, places);
+  const std::string decided = Placed(c.decided, places);
 
-  const std::string chosen = shared + "/" + c.chosen;
-  ScriptedCopy run(shared, "-", chosen, members->ann, program);
+  ScriptedCopy run(places.shared, "-", chosen, members->ann, program);
   const ScriptedCopy::Outcome outcome = run.Finish();
   if (c.followed) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.messages,
               (std::vector<std::string>{"Question Replace existing file?",
                                         "Information Macro has been written to " + chosen}));
-    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(notes)));
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(decided)));
   } else {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.messages,
               std::vector<std::string>{"Critical Cannot write the macro to \"" + chosen +
                                        "\": it is a link made by another user"});
-    EXPECT_EQ(ReadFileBytes(notes), "her notes\r\n");
   }
-  EXPECT_EQ(FactsOf(notes).owner, members->ann.uid);
-  EXPECT_EQ(FactsOf(notes).mode, 0600u);
-  EXPECT_TRUE(Twins(shared).empty());
-  EXPECT_TRUE(Twins(home).empty());
+  if (decided != places.notes || !c.followed) {
+    EXPECT_EQ(ReadFileBytes(places.notes), "her notes\r\n");
+  }
+  EXPECT_EQ(FactsOf(places.notes).owner, members->ann.uid);
+  EXPECT_EQ(FactsOf(places.notes).mode, 0600u);
+  for (const std::string& each : {places.shared, places.home, places.bobs}) {
+    EXPECT_TRUE(Twins(each).empty()) << each;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinksInTheGroupFolder, ::testing::ValuesIn(kLinkCases),
+INSTANTIATE_TEST_SUITE_P(Links, LinksOnTheWay, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bob trades his folder on her way for his link to her folder, at each step
+// of the walk to the name she chose: what the walk holds stays his folder,
+// a link met is judged, and nothing reaches her notes.
+struct WayCase {
+  const char* name;
+  const char* stop;
+  std::vector<std::string> messages;  // "%c" for the chosen name
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const WayCase kWayCases[] = {
+    {"before_his_folder_is_opened",
+     "walked:shared",
+     {"Critical Cannot write the macro to \"%c\": it is a link made by another user"}},
+    {"once_his_folder_is_held",
+     "walked:team",
+     {"Question Replace existing file?",
+      "Critical Cannot write the macro to \"%c\": its folder was moved or removed"}},
+    {"once_the_name_is_held",
+     "walked:notes.txt",
+     {"Question Replace existing file?",
+      "Critical Cannot write the macro to \"%c\": its folder was moved or removed"}},
+};
+
+class WaySwapped : public ::testing::TestWithParam<WayCase> {};
+
+TEST_P(WaySwapped, ForHisLinkNeverLeadsToHerFiles) {
+  const WayCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string home = folder.File("ann");
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+  WriteFileBytes(home + "/notes.txt", "her notes\r\n");
+  ASSERT_EQ(chown((home + "/notes.txt").c_str(), members->ann.uid, members->ann.gid), 0);
+  // His folder, which the group may write, with a file of the name she
+  // chooses; and his link to her folder beside it.
+  const std::string team = shared + "/team";
+  const std::string decoy = shared + "/decoy";
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 const std::string his = team + "/notes.txt";
+                 if (mkdir(team.c_str(), 0775) != 0 || chmod(team.c_str(), 02775) != 0) return 1;
+                 const int fd = open(his.c_str(), O_WRONLY | O_CREAT, 0664);
+                 if (fd < 0 || write(fd, "his notes\r\n", 11) != 11 || close(fd) != 0) return 1;
+                 return symlink(home.c_str(), decoy.c_str()) == 0 ? 0 : 1;
+               }),
+            0);
+  const std::string chosen = team + "/notes.txt";
+
+  ScriptedCopy run(shared, c.stop, chosen, members->ann, program);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 return renameat2(AT_FDCWD, team.c_str(), AT_FDCWD, decoy.c_str(),
+                                  RENAME_EXCHANGE) == 0
+                            ? 0
+                            : 1;
+               }),
+            0);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+
+  std::vector<std::string> expected;
+  for (std::string message : c.messages) {
+    if (const std::size_t at = message.find("%c"); at != std::string::npos) {
+      message.replace(at, 2, chosen);
+    }
+    expected.push_back(message);
+  }
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages, expected);
+  EXPECT_EQ(ReadFileBytes(home + "/notes.txt"), "her notes\r\n");
+  EXPECT_EQ(ReadFileBytes(decoy + "/notes.txt"), "his notes\r\n");  // his folder, traded
+  EXPECT_TRUE(Twins(home).empty());
+  EXPECT_TRUE(Twins(decoy).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WaySwapped, ::testing::ValuesIn(kWayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program folder renamed away and another made at its path, before the
+// work file is opened and as it is: the run keeps to the folder it held at
+// start, says so, and puts nothing into the other.
+struct SwappedProgramFolderCase {
+  const char* name;
+  const char* stop;
+  const char* message;  // the last one, "%s" for the program folder's path
+};
+
+void PrintTo(const SwappedProgramFolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const SwappedProgramFolderCase kSwappedProgramFolderCases[] = {
+    {"before_the_work_file_is_opened", "start",
+     "Critical Cannot open the work file \"%s/MySettings.dat\": its folder was moved or removed"},
+    {"as_the_work_file_is_opened", "work-file-open",
+     "Critical Cannot copy the work file \"%s/MySettings.dat\": its folder was moved or removed"},
+};
+
+class SwappedProgramFolder : public ::testing::TestWithParam<SwappedProgramFolderCase> {};
+
+TEST_P(SwappedProgramFolder, KeepsToTheFolderHeldAtStart) {
+  const SwappedProgramFolderCase& c = GetParam();
+  TempFolder folder;
+  const std::string program = folder.File("program");
+  fs::create_directory(program);
+  ScriptedCopy run(program, c.stop);
+  ASSERT_TRUE(run.StopsAt(c.stop));
+  fs::rename(program, folder.File("moved"));
+  fs::create_directory(program);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), Filled(c.message, program));
+  EXPECT_TRUE(FilesUnder(program).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SwappedProgramFolder,
+                         ::testing::ValuesIn(kSwappedProgramFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 /// While `run` waits at `stop`, another puts a file at `name` (read-only if
@@ -587,6 +936,24 @@ TEST(NamedTwin, AMySettingsBasPutThereAtTheLastMomentIsLeftAlone) {
   const std::string bas = folder.File("MySettings.bas");
   ScriptedCopy run(folder.path(), "before-rename");
   ExpectAFilePutThereSinceIsLeftAlone(run, "before-rename", bas, folder.path());
+}
+
+// With no MySettings.bas when the macro took its permissions, a file put
+// there before the last look is the program's own file found there, and is
+// replaced like any.
+TEST(NoEarlierMacro, AFilePutThereBeforeTheLastLookIsReplaced) {
+  TempFolder folder;
+  const std::string bas = folder.File("MySettings.bas");
+  ScriptedCopy run(folder.path(), "last-look");
+  ASSERT_TRUE(run.StopsAt("last-look"));
+  WriteFileBytes(bas, "put there since\r\n");
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + bas});
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas)));
+  EXPECT_TRUE(Twins(folder.path()).empty());
 }
 
 // A read-only file put at a name that was free at the last look is one put

@@ -8,6 +8,7 @@ package's own and those of Windows' names and paths.
 
 import os
 import re
+import time
 import zipfile
 
 import pytest
@@ -74,6 +75,16 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     texts = wine.dialog_texts(title)
     assert name in texts, texts
     assert not [text for text in texts if "Nullsoft" in text or "NSIS" in text], texts
+    # The first page asks for whom; for all users, the next one offers
+    # Program Files.
+    assert "Just for &me (no administrator rights needed)" in texts, texts
+    assert "For &all users of this computer (an administrator only)" in texts, texts
+    shown.key("alt+a", "Return")
+    folder = program_files(wine) + r"\Tarnwick"
+    deadline = time.monotonic() + wh.TIMEOUT
+    while folder not in texts and time.monotonic() < deadline:
+        texts = wine.dialog_texts(title)
+    assert folder in texts, texts
     shown.key("Escape")  # cancels before anything is installed
     wine.wait_idle()
 
@@ -129,3 +140,134 @@ def test_install_run_reinstall_uninstall(installer_wine, cleanup):
     assert wine.registry_value(UNINSTALL_KEY, "DisplayName") is None
     assert wine.registry_value(r"HKCU\Software\Classes\.bas\OpenWithProgids",
                                "Tarnwick.bas") is None
+
+
+# ---- The install for all users ------------------------------------------------
+
+MACHINE_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
+# The statuses of a silent installer or uninstaller that changes nothing.
+RUNNING = 2
+OTHER_INSTALL = 3
+
+
+def setup_path():
+    setup = os.environ.get("TARNWICK_WINDOWS_SETUP")
+    if not setup:
+        pytest.skip("no installer given (TARNWICK_WINDOWS_SETUP)")
+    return setup
+
+
+def machine_value(wine, key, name=None):
+    """A value where a 32-bit program such as the installer keeps the machine's."""
+    return wine.registry_value(key, name, view_32=True)
+
+
+def contents(folder):
+    """Every file under `folder` with its bytes."""
+    found = {}
+    for where, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(where, name), "rb") as f:
+                found[os.path.relpath(os.path.join(where, name), folder)] = f.read()
+    return found
+
+
+def program_files(wine):
+    """Where a 32-bit program's Program Files folder is, as Windows names it."""
+    folder = wine.expand("ProgramFiles(x86)")
+    return wine.expand("ProgramFiles") if folder.startswith("%") else folder
+
+
+def test_install_for_all_users_upgrade_uninstall(installer_wine, cleanup):
+    """/S /AllUsers: the program in Program Files, its entries the machine's;
+    the other kind refused beside it, no change while another user runs it,
+    and uninstalling leaves every user's files."""
+    setup = setup_path()
+    wine = installer_wine
+    windows_folder = program_files(wine) + r"\Tarnwick"
+    folder = wine.linux_path(windows_folder)
+    users_programs = wine.linux_path(wine.expand("APPDATA") +
+                                     r"\Microsoft\Windows\Start Menu\Programs")
+    all_programs = wine.linux_path(wine.expand("ALLUSERSPROFILE") +
+                                   r"\Microsoft\Windows\Start Menu\Programs")
+    own_folder = wine.linux_path(wine.expand("LOCALAPPDATA") + r"\Programs\Tarnwick")
+
+    assert wine.call("wine", setup, "/S", "/AllUsers")[0] == 0
+    wine.wait_idle()
+    assert sorted(os.listdir(folder)) == ["LICENSE.txt", "README.txt", "tarnwick.exe",
+                                          "uninstall.exe"]
+    assert os.path.isfile(os.path.join(all_programs, "Tarnwick.lnk"))
+    assert not os.path.exists(os.path.join(users_programs, "Tarnwick.lnk"))
+    assert machine_value(wine, MACHINE_KEY, "DisplayName") == "Tarnwick"
+    assert machine_value(wine, MACHINE_KEY, "UninstallString") == (
+        '"%s\\uninstall.exe"' % windows_folder)
+    assert machine_value(wine, r"HKLM\Software\Classes\.bas\OpenWithProgids",
+                         "Tarnwick.bas") == ""
+    assert machine_value(wine, r"HKLM\Software\Classes\.bas") is None
+    assert wine.registry_value(UNINSTALL_KEY, "DisplayName") is None
+
+    # One install for a user: the user's own is refused beside it.
+    assert wine.call("wine", setup, "/S", "/CurrentUser")[0] == OTHER_INSTALL
+    assert not os.path.exists(own_folder)
+    assert wine.registry_value(UNINSTALL_KEY, "DisplayName") is None
+
+    # Files of the users' runs: in the program's folder and in a user's own
+    # (the run below adds the work file MySettings.dat).
+    data_folder = wine.linux_path(wine.expand("LOCALAPPDATA") + r"\Tarnwick")
+    os.makedirs(data_folder, exist_ok=True)
+    users_files = {os.path.join(folder, "MySettings.bas"): b"written here",
+                   os.path.join(data_folder, "MySettings.bas"): b"her macro"}
+    for path, data in users_files.items():
+        with open(path, "wb") as f:
+            f.write(data)
+
+    # Another user's copy, on a desktop of its own where this one's windows
+    # are not seen: the upgrade and the uninstall change nothing.
+    other = wh.Run(wine, "explorer", args=("/desktop=another-user,640x480",
+                                            windows_folder + r"\tarnwick.exe"))
+    cleanup(other.kill)
+    wine.server.find_window("Morvessa", run=other)
+    before = contents(folder)
+    assert wine.call("wine", setup, "/S", "/AllUsers")[0] == RUNNING
+    # (_?= takes the rest of the line as it stands, quotes and all: the
+    # folder by its short name, without a space.)
+    short = wine.call("winepath", "-s", windows_folder)[1].strip()
+    assert wine.call("wine", short + r"\uninstall.exe", "/S", "_?=" + short)[0] == RUNNING
+    assert contents(folder) == before
+    other.kill()
+    wine.call("wineserver", "--kill")  # and what it started
+
+    # Without a switch, the install that is there is upgraded.
+    os.remove(os.path.join(folder, "README.txt"))
+    assert wine.call("wine", setup, "/S")[0] == 0
+    wine.wait_idle()
+    assert os.path.isfile(os.path.join(folder, "README.txt"))
+    assert not os.path.exists(own_folder)
+
+    # Run in place, by the folder's short name, it is still the install for
+    # all users that goes, all but the uninstaller itself.
+    assert wine.call("wine", short + r"\uninstall.exe", "/S", "_?=" + short)[0] == 0
+    assert sorted(os.listdir(folder)) == ["MySettings.bas", "MySettings.dat", "uninstall.exe"]
+    for path, data in users_files.items():
+        with open(path, "rb") as f:
+            assert f.read() == data, path
+    assert not os.path.exists(os.path.join(all_programs, "Tarnwick.lnk"))
+    assert machine_value(wine, MACHINE_KEY, "DisplayName") is None
+    assert machine_value(wine, r"HKLM\Software\Classes\.bas\OpenWithProgids",
+                         "Tarnwick.bas") is None
+    assert machine_value(wine, r"HKLM\Software\Classes\Tarnwick.bas") is None
+
+
+def test_the_install_for_all_users_is_refused_beside_the_users_own(installer_wine):
+    setup = setup_path()
+    wine = installer_wine
+    assert wine.call("wine", setup, "/S", "/CurrentUser")[0] == 0
+    wine.wait_idle()
+    assert wine.call("wine", setup, "/S", "/AllUsers")[0] == OTHER_INSTALL
+    assert not os.path.exists(wine.linux_path(program_files(wine) + r"\Tarnwick"))
+    assert machine_value(wine, MACHINE_KEY, "DisplayName") is None
+    # The user's own is still there, and what /S alone upgrades.
+    assert wine.call("wine", setup, "/S")[0] == 0
+    wine.wait_idle()
+    assert wine.registry_value(UNINSTALL_KEY, "DisplayName") == "Tarnwick"
+    assert not os.path.exists(wine.linux_path(program_files(wine) + r"\Tarnwick"))

@@ -125,9 +125,11 @@ class Wine:
             raise RuntimeError("a persistent Wine server never becomes idle")
         subprocess.run(["wineserver", "--wait"], env=self.environment, timeout=300)
 
-    def registry_value(self, key, name=None):
-        """The data of a registry value, or None when it is missing."""
-        command = ["reg", "query", key] + (["/ve"] if name is None else ["/v", name])
+    def registry_value(self, key, name=None, view_32=False):
+        """The data of a registry value, or None when it is missing; with
+        `view_32`, as a 32-bit program such as the installer sees it."""
+        command = (["reg", "query", key] + (["/ve"] if name is None else ["/v", name]) +
+                   (["/reg:32"] if view_32 else []))
         status, output, _ = self.call("wine", *command)
         if status != 0:
             return None
