@@ -5,8 +5,10 @@
 
 #include "macro_writer/write_macro.h"
 #include "output_files/delivery.h"
+#include "output_files/file_error.h"
 #include "output_files/native_file.h"
 #include "output_files/paths.h"
+#include "output_files/program_folder.h"
 #include "output_files/texts.h"
 
 MacroCommands::MacroCommands(Services services) : services_(services) {}
@@ -14,14 +16,42 @@ MacroCommands::MacroCommands(Services services) : services_(services) {}
 MacroCommands::~MacroCommands() = default;
 
 std::string MacroCommands::mstrFilePath(const std::string& fileName) const {
-  return JoinFolderPath(services_.programFolder.Path(), fileName, kPathSeparator);
+  return JoinFolderPath(filesFolder_.empty() ? services_.programFolder.Path() : filesFolder_,
+                        fileName, kPathSeparator);
+}
+
+std::unique_ptr<WorkFile> MacroCommands::WorkFileWhereItMayBe() {
+  const std::string workName(texts::kWorkFileName);
+  const std::string inProgramFolder = mstrFilePath(workName);
+  std::string why;
+  std::unique_ptr<WorkFile> work =
+      WorkFile::InProgramFolder(inProgramFolder, services_.programFolder.Held(), why);
+  if (work) return work;
+  const std::string dataFolder = services_.programFolder.DataFolderPath();
+  if (dataFolder.empty()) throw FileError(texts::kCannotOpenWorkFile, inProgramFolder, why);
+  const std::string inDataFolder = JoinFolderPath(dataFolder, workName, kPathSeparator);
+  // Both folders and why neither holds the files.
+  const auto neither = [&](std::string_view dataWhy) {
+    return std::runtime_error(FailureText(texts::kCannotOpenWorkFile, inProgramFolder, why) +
+                              std::string(texts::kNorIn) + " " + Quoted(inDataFolder) + ": " +
+                              std::string(dataWhy));
+  };
+  std::string dataWhy;
+  std::shared_ptr<const native_file::HeldFolder> held = HoldDataFolder(dataFolder, dataWhy);
+  if (held == nullptr) throw neither(dataWhy);
+  try {
+    work = std::make_unique<WorkFile>(inDataFolder, std::move(held));
+  } catch (const FileError& failure) {
+    throw neither(failure.reason());
+  }
+  filesFolder_ = dataFolder;
+  return work;
 }
 
 bool MacroCommands::OpenWorkFile() {
   if (ended_) return false;
   try {
-    mintFileNum = std::make_unique<WorkFile>(mstrFilePath(std::string(texts::kWorkFileName)),
-                                             services_.programFolder.Held());
+    mintFileNum = WorkFileWhereItMayBe();
     return true;
   } catch (const std::exception& failure) {
     ReportFailure(failure);

@@ -20,8 +20,10 @@ class MacroCommands {
   explicit MacroCommands(Services services);
   ~MacroCommands();
 
-  /// Second half of the window's load: empties and opens the work file. On
-  /// failure the program ends and this returns false.
+  /// Second half of the window's load: empties and opens the work file, in
+  /// the program folder when this user's files may be there (see
+  /// WorkFile::InProgramFolder), else in her data folder, where both files
+  /// then go. On failure the program ends and this returns false.
   bool OpenWorkFile();
 
   /// Write Macro: the macro of `choices` goes to MySettings.bas in the
@@ -41,7 +43,8 @@ class MacroCommands {
   /// shown as it is (see IsShowableName), counts as a failure.
   Destination GetSaveAsFileName();
 
-  /// The path of `fileName` in the program folder.
+  /// The path of `fileName` in the folder of this user's files: the program
+  /// folder, or her data folder once the work file was opened there.
   std::string mstrFilePath(const std::string& fileName) const;
 
   bool ended() const { return ended_; }
@@ -51,11 +54,13 @@ class MacroCommands {
   Destination mstrSaveAsFile;
 
  private:
+  std::unique_ptr<WorkFile> WorkFileWhereItMayBe();
   void WriteMacroAndDeliver(const MacroSettings& choices);
   void ReportFailure(const std::exception& failure);
   void End(int status);
 
   Services services_;
   std::unique_ptr<WorkFile> mintFileNum;  // the open work file
+  std::string filesFolder_;               // the data folder, once the files went there
   bool ended_ = false;
 };

@@ -24,7 +24,12 @@ inline std::string FailureText(std::string_view what, std::string_view path,
 class FileError : public std::runtime_error {
  public:
   FileError(std::string_view what, std::string_view path, std::string_view reason)
-      : std::runtime_error(FailureText(what, path, reason)) {}
+      : std::runtime_error(FailureText(what, path, reason)), reason_(reason) {}
+  /// Why it failed, the last part of the description.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 /// Why something of `kind` is not a file to write: the words for a failure.

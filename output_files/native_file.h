@@ -24,13 +24,22 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// Whose a file is, as this user sees it. Untold where the system's owner
+/// of a file does not tell users apart (Windows).
+enum class Owner { ThisUser, Root, Another, Untold };
+
 /// What the system says of one file.
 struct FileFacts {
   FileKind kind = FileKind::Missing;
   std::uint64_t links = 0;  // the names it has (hard links)
   std::uint64_t size = 0;
   FileIdentity identity;
+  Owner owner = Owner::Untold;
+  std::uint32_t mode = 0;  // the permission bits; 0 where there are none (Windows)
 };
+
+/// Whether the program runs as root, whom no permission stops (never on Windows).
+bool RunsAsRoot();
 
 class HeldFolder;
 
@@ -53,6 +62,11 @@ bool ReadFromStart(std::FILE* file, std::size_t size, std::string& bytes);
 /// a FIFO or a device is opened (or refused by the system) as it is. On
 /// failure null, with `facts` of what is at the name as far as known.
 std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFacts& facts);
+
+/// Makes the open `file` readable and writable by its owner alone, so that
+/// nobody else may open it, let alone lock it. Nothing on Windows, where
+/// the open work file is shared with nobody who could lock it.
+bool KeepToOwner(std::FILE* file);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
 
@@ -118,6 +132,13 @@ class HeldFolder {
 
   /// The facts of `name` in the held folder, a link not followed, as FactsAt.
   bool FactsAt(const std::string& name, FileFacts& facts) const;
+  /// The facts of the held folder itself.
+  bool Facts(FileFacts& facts) const;
+  /// Whether this user may make files in it: on Windows a probe is made
+  /// there, which is gone when it is closed. False, with the system's
+  /// reason, when the folder cannot be written (a read-only share or mount,
+  /// an immutable folder, no permission).
+  bool MayMakeFiles() const;
 
   std::intptr_t handle() const { return handle_; }
 
@@ -272,6 +293,18 @@ class NewFile {
 /// From now on a write past the file size limit fails ("File too large")
 /// instead of ending the program.
 void FailWritesPastTheSizeLimit();
+
+/// Makes the folder `name` in `folder`, readable, writable and enterable
+/// by this user alone; false when it cannot be made (also when something is
+/// there).
+bool MakeOwnFolder(const HeldFolder& folder, const std::string& name);
+
+/// The folder that holds this user's data for programs, the same for every
+/// install: on Linux $XDG_DATA_HOME when it is a full path, else
+/// .local/share in the home ($HOME when it is a full path, else the home of
+/// the user's entry); on Windows the local (not roaming) application data.
+/// Empty, with the system's reason, when there is none.
+std::string UserDataFolder();
 
 /// The full path of the running executable; empty on failure. It does not
 /// depend on the current folder or on how the program was started.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -59,6 +60,10 @@ FileFacts FactsFromStat(const struct stat& st) {
   facts.links = st.st_nlink;
   facts.size = static_cast<std::uint64_t>(st.st_size);
   facts.identity = {st.st_dev, st.st_ino};
+  facts.owner = st.st_uid == geteuid() ? Owner::ThisUser
+                : st.st_uid == 0       ? Owner::Root
+                                       : Owner::Another;
+  facts.mode = st.st_mode & 07777;
   return facts;
 }
 
@@ -74,6 +79,10 @@ bool FactsAt(const std::string& path, FileFacts& facts) {
   return errno == ENOENT || errno == ENOTDIR || Fail();
 }
 
+bool RunsAsRoot() {
+  return geteuid() == 0;
+}
+
 bool FactsOf(std::FILE* file, FileFacts& facts) {
   struct stat st {};
   if (fstat(fileno(file), &st) != 0) return Fail();
@@ -85,7 +94,7 @@ std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFa
   // Read and write, so that a FIFO opens at once without a reader; the
   // content is left as it is.
   const int fd = openat(static_cast<int>(folder.handle()), name.c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int reason = errno;
     folder.FactsAt(name, facts);
@@ -124,6 +133,10 @@ bool ReadFromStart(std::FILE* file, std::size_t size, std::string& bytes) {
   }
   bytes.resize(filled);
   return true;
+}
+
+bool KeepToOwner(std::FILE* file) {
+  return fchmod(fileno(file), S_IRUSR | S_IWUSR) == 0 || Fail();
 }
 
 LockResult TryLockExclusive(std::FILE* file) {
@@ -466,6 +479,19 @@ bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
   }
   facts = FileFacts{};
   return errno == ENOENT || errno == ENOTDIR || Fail();
+}
+
+bool HeldFolder::Facts(FileFacts& facts) const {
+  struct stat st {};
+  if (fstat(static_cast<int>(handle_), &st) != 0) return Fail();
+  facts = FactsFromStat(st);
+  return true;
+}
+
+bool HeldFolder::MayMakeFiles() const {
+  // Asked as the user the program runs as; a read-only mount or an
+  // immutable folder refuses root too.
+  return faccessat(static_cast<int>(handle_), ".", W_OK | X_OK, AT_EACCESS) == 0 || Fail();
 }
 
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
@@ -958,6 +984,33 @@ std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
 }
 
 const char* const kExecutablePathSource = "/proc/self/exe";
+
+bool MakeOwnFolder(const HeldFolder& folder, const std::string& name) {
+  return mkdirat(static_cast<int>(folder.handle()), name.c_str(), S_IRWXU) == 0 || Fail();
+}
+
+std::string UserDataFolder() {
+  const auto fullPath = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (fullPath(data)) return data;
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); fullPath(variable)) {
+    home = variable;
+  } else {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (found == nullptr || !fullPath(entry.pw_dir)) {
+      gLastError = error != 0 ? error : ENOENT;
+      return {};
+    }
+    home = entry.pw_dir;
+  }
+  if (home.size() > 1 && home.back() == '/') home.pop_back();
+  return (home == "/" ? "" : home) + "/.local/share";
+}
 
 std::string ExecutablePath() {
   std::error_code error;

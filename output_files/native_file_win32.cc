@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 #include <utility>
 
@@ -161,6 +162,10 @@ bool FactsAt(const std::string& path, FileFacts& facts) {
   const bool known = FactsOfHandle(handle, facts);
   CloseHandle(handle);
   return known;
+}
+
+bool RunsAsRoot() {
+  return false;
 }
 
 bool FactsOf(std::FILE* file, FileFacts& facts) {
@@ -462,6 +467,23 @@ bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
   return native_file::FactsAt(PathOf(name), facts);
 }
 
+bool HeldFolder::Facts(FileFacts& facts) const {
+  return FactsOfHandle(AsHandle(handle_), facts);
+}
+
+bool HeldFolder::MayMakeFiles() const {
+  // The owner of a file tells nothing here: making one is the only answer.
+  std::string name;
+  if (!FreeName(*this, name)) return false;
+  std::wstring widePath;
+  if (!ToWide(PathOf(name), widePath)) return false;
+  HANDLE probe = CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return Fail();
+  CloseHandle(probe);
+  return true;
+}
+
 WalkResult OpenFolderUnderLinkRule(const std::string& path,
                                    std::shared_ptr<const HeldFolder>& folder) {
   // Who made a link is not asked here: the system follows it.
@@ -747,6 +769,38 @@ std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
   for (int i = 1; i < count; ++i) arguments.push_back(wide_text::ToUtf8(wide[i]));
   LocalFree(wide);
   return arguments;
+}
+
+bool KeepToOwner(std::FILE* /*file*/) {
+  return true;
+}
+
+bool MakeOwnFolder(const HeldFolder& folder, const std::string& name) {
+  std::wstring widePath;
+  if (!ToWide(folder.PathOf(name), widePath)) return false;
+  // Its access rules are those its parent gives, as for every file of the user's there.
+  return CreateDirectoryW(widePath.c_str(), nullptr) != 0 || Fail();
+}
+
+std::string UserDataFolder() {
+  // Loaded by its full path only now, after the DLL search was narrowed:
+  // never imported, so that no DLL beside the program is taken for it.
+  using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  constexpr int kLocalAppData = 0x001c;  // CSIDL_LOCAL_APPDATA
+  const auto getFolderPath = win32_api::FindIn<GetFolderPathFunction>(
+      win32_api::LoadFromSystemFolder(L"shell32.dll"), "SHGetFolderPathW");
+  if (getFolderPath == nullptr) {
+    Fail();
+    return {};
+  }
+  std::wstring path(MAX_PATH, L'\0');
+  const HRESULT result = getFolderPath(nullptr, kLocalAppData, nullptr, 0, path.data());
+  if (result != S_OK) {
+    FailWith(static_cast<DWORD>(result) & 0xFFFFu);
+    return {};
+  }
+  path.resize(std::wcslen(path.c_str()));
+  return wide_text::ToUtf8(path);
 }
 
 const char* const kExecutablePathSource = "GetModuleFileNameW";

@@ -16,6 +16,18 @@
 /// system does not say.
 std::string ExecutableFolderPath();
 
+/// The folder of this user's own for the program's files, one for every
+/// install she runs: "tarnwick" in her data folder on Linux, "Tarnwick" in
+/// her local application data on Windows (see native_file::UserDataFolder);
+/// empty when the system names no such folder.
+std::string UserDataFolderPath();
+
+/// Holds the data folder at `path`, making each missing folder on the way
+/// hers alone. A way that follows a link another user made, or a folder
+/// that is not hers, is refused: null, with the reason in `why`.
+std::shared_ptr<const native_file::HeldFolder> HoldDataFolder(const std::string& path,
+                                                              std::string& why);
+
 /// The program folder of a real run: the executable's own, found once when
 /// this is made (at start) and held from then on, so that moving the
 /// program file later changes nothing about where its files go.
@@ -25,6 +37,8 @@ class ExecutableFolder : public ProgramFolder {
   /// The path found at start; throws FileError when none was found.
   std::string Path() const override;
   std::shared_ptr<const native_file::HeldFolder> Held() const override { return held_; }
+  /// UserDataFolderPath(), asked when first needed.
+  std::string DataFolderPath() const override { return UserDataFolderPath(); }
 
  private:
   std::string path_;

@@ -47,6 +47,9 @@ class ProgramFolder {
   /// The folder itself, held since it was found; null when it is to be
   /// opened at Path() when the work file is.
   virtual std::shared_ptr<const native_file::HeldFolder> Held() const { return nullptr; }
+  /// The user's own folder for the program's files, used when the program's
+  /// folder cannot hold them for her alone; "" when there is none.
+  virtual std::string DataFolderPath() const { return {}; }
 };
 
 /// Ends the program at once with `status`: no further event is handled.

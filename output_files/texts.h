@@ -37,6 +37,15 @@ inline constexpr std::string_view kLockedByAnother = "another program is using i
 inline constexpr std::string_view kReadOnly = "the file is read-only";
 inline constexpr std::string_view kChangedByAnother = "it was changed by another program";
 inline constexpr std::string_view kFolderMoved = "its folder was moved or removed";
+// Why the program's folder cannot hold this user's files, so that they go
+// to her own data folder; said only when that cannot hold them either.
+inline constexpr std::string_view kAnotherUsersFile = "it is another user's file";
+inline constexpr std::string_view kAnotherUsersMacro = "the MySettings.bas there is another user's";
+inline constexpr std::string_view kOpenToOthers =
+    "others could open it, and one of them is using it";
+// Joins the second folder's failure to the first's.
+inline constexpr std::string_view kNorIn = "; nor";
+inline constexpr std::string_view kAnotherUsersFolder = "it is another user's folder";
 
 // Why a name is not a file the program may use: what is there instead.
 inline constexpr std::string_view kIsALink = "it is a link, not a file of its own";

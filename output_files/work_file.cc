@@ -14,40 +14,99 @@ std::string_view WorkFileRefusal(const native_file::FileFacts& facts) {
 }
 
 WorkFile::WorkFile(std::string path, std::shared_ptr<const native_file::HeldFolder> folder)
+    : WorkFile(std::move(path), std::move(folder), nullptr) {}
+
+std::unique_ptr<WorkFile> WorkFile::InProgramFolder(
+    std::string path, std::shared_ptr<const native_file::HeldFolder> folder, std::string& why) {
+  why.clear();
+  // Not make_unique: the constructor that may leave the file closed is private.
+  std::unique_ptr<WorkFile> work(new WorkFile(std::move(path), std::move(folder), &why));
+  if (!why.empty()) work.reset();
+  return work;
+}
+
+namespace {
+
+using native_file::Owner;
+
+/// Whether only this user and root may write the folder of `facts`; where
+/// the system does not tell owners apart, the folder is taken as it always
+/// was, and only what can be tried decides.
+bool OnlyUserAndRootMayWrite(const native_file::FileFacts& facts) {
+  if (facts.owner == Owner::Untold) return true;
+  const bool ownedSo = facts.owner == Owner::ThisUser || facts.owner == Owner::Root;
+  return ownedSo && (facts.mode & 022u) == 0;
+}
+
+}  // namespace
+
+void WorkFile::Refuse(std::string_view reason, std::string* why) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (why == nullptr) throw FileError(texts::kCannotOpenWorkFile, path_, reason);
+  *why = reason;
+}
+
+WorkFile::WorkFile(std::string path, std::shared_ptr<const native_file::HeldFolder> folder,
+                   std::string* why)
     : path_(std::move(path)) {
+  Open(std::move(folder), why);
+}
+
+void WorkFile::Open(std::shared_ptr<const native_file::HeldFolder> folder, std::string* why) {
   std::string folderPath;
   native_file::SplitPath(path_, folderPath, name_);
-  if (folder == nullptr) {
-    folder = std::make_shared<const native_file::HeldFolder>(folderPath);
-    if (!folder->opened()) {
-      throw FileError(texts::kCannotOpenWorkFile, path_, native_file::LastErrorText());
-    }
-  } else if (!folder->StillAtItsPath()) {
-    throw FileError(texts::kCannotOpenWorkFile, path_, texts::kFolderMoved);
-  }
+  if (folder == nullptr) folder = std::make_shared<const native_file::HeldFolder>(folderPath);
+  if (!folder->opened()) return Refuse(native_file::LastErrorText(), why);
+  // A folder moved since it was found at start is said so, wherever else
+  // the files could go.
+  if (!folder->StillAtItsPath()) return Refuse(texts::kFolderMoved, nullptr);
   folder_ = std::move(folder);
+  const bool mayYield = why != nullptr;
+  const bool root = native_file::RunsAsRoot();
+  // Where only this user and root may write the folder, what is found there
+  // is theirs to mend: a hostile file is refused rather than avoided.
+  bool privateFolder = true;
+  if (mayYield) {
+    native_file::FileFacts facts;
+    if (!folder_->Facts(facts) || !folder_->MayMakeFiles()) {
+      return Refuse(native_file::LastErrorText(), why);
+    }
+    privateFolder = OnlyUserAndRootMayWrite(facts);
+    native_file::FileFacts macro;
+    if (!privateFolder && !root && folder_->FactsAt(std::string(texts::kDefaultMacroName), macro) &&
+        macro.kind != native_file::FileKind::Missing && macro.owner != Owner::ThisUser) {
+      return Refuse(texts::kAnotherUsersMacro, why);
+    }
+  }
+  std::string* const avoid = privateFolder ? nullptr : why;
   native_file::FileFacts facts;
   file_ = native_file::OpenOwnFile(*folder_, name_, facts);
   if (file_ == nullptr) {
     // What stands at the name says more than the system's word for it.
     const bool known = facts.kind != native_file::FileKind::Missing &&
                        facts.kind != native_file::FileKind::Regular;
-    throw FileError(texts::kCannotOpenWorkFile, path_,
-                    known ? std::string(NotAFileReason(facts.kind)) : native_file::LastErrorText());
+    if (known) return Refuse(NotAFileReason(facts.kind), avoid);
+    return Refuse(native_file::LastErrorText(), why);
   }
-  std::string reason(WorkFileRefusal(facts));
-  if (reason.empty()) {
-    const native_file::LockResult lock = native_file::TryLockExclusive(file_);
-    if (lock == native_file::LockResult::HeldElsewhere) {
-      reason = texts::kLockedByAnother;
-    } else if (lock == native_file::LockResult::Failed || !native_file::Truncate(file_)) {
-      reason = native_file::LastErrorText();
-    }
+  if (const std::string_view refusal = WorkFileRefusal(facts); !refusal.empty()) {
+    return Refuse(refusal, avoid);
   }
-  if (!reason.empty()) {
-    std::fclose(file_);
-    file_ = nullptr;
-    throw FileError(texts::kCannotOpenWorkFile, path_, reason);
+  const bool hers = facts.owner == Owner::ThisUser || facts.owner == Owner::Untold ||
+                    (facts.owner == Owner::Root && privateFolder);
+  if (mayYield && !root && !hers) return Refuse(texts::kAnotherUsersFile, why);
+  const native_file::LockResult lock = native_file::TryLockExclusive(file_);
+  if (lock == native_file::LockResult::HeldElsewhere) {
+    // A file that only its owner could open is held by a second copy of
+    // hers; one that others could open may be held by anyone.
+    const bool openToOthers = (facts.mode & 066u) != 0;
+    if (openToOthers && why != nullptr) return Refuse(texts::kOpenToOthers, why);
+    return Refuse(texts::kLockedByAnother, nullptr);
+  }
+  if (lock == native_file::LockResult::Failed ||
+      (facts.owner == Owner::ThisUser && !native_file::KeepToOwner(file_)) ||
+      !native_file::Truncate(file_)) {
+    return Refuse(native_file::LastErrorText(), nullptr);
   }
   identity_ = facts.identity;
 }

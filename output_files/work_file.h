@@ -24,14 +24,29 @@ class WorkFile : public MacroLineSink {
  public:
   /// Opens `path` without following a link and without waiting, creating it
   /// when it is missing, checks that it is the program's own file (see
-  /// WorkFileRefusal), takes the lock and only then empties it. Anything
-  /// else at the name, or a lock held by another program (a second running
-  /// copy), fails here before a byte anywhere is changed.
-  /// A program folder already held is given as `folder`, which must be the
-  /// folder of `path`; it fails with "its folder was moved or removed" when
-  /// its path no longer leads to it.
+  /// WorkFileRefusal), takes the lock, makes a file of this user's hers
+  /// alone (mode 0600) and only then empties it. Anything else at the name,
+  /// or a lock held by another program (a second running copy), fails here
+  /// before a byte anywhere is changed.
+  /// A folder already held is given as `folder`, which must be the folder of
+  /// `path`; it fails with "its folder was moved or removed" when its path
+  /// no longer leads to it.
   explicit WorkFile(std::string path,
                     std::shared_ptr<const native_file::HeldFolder> folder = nullptr);
+
+  /// The work file at `path` in the program's folder, opened as above when
+  /// this user's files may stay there: she may make files in the folder,
+  /// the file is her own plain one (for root: any plain one), nobody else
+  /// may be holding it, and MySettings.bas there is missing, hers, or in a
+  /// folder that only she and root may write. Otherwise null, with the
+  /// reason in `why`, and nothing there is emptied or changed: her files go
+  /// to her own data folder. What only a hostile file makes (a link, a
+  /// FIFO, a device or a second name at the work file's name) is refused
+  /// as above where only she and root may write the folder; where others
+  /// may, it sends her files elsewhere, so that nobody can stop her start.
+  static std::unique_ptr<WorkFile> InProgramFolder(
+      std::string path, std::shared_ptr<const native_file::HeldFolder> folder, std::string& why);
+
   ~WorkFile() override;
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
@@ -59,6 +74,15 @@ class WorkFile : public MacroLineSink {
   const native_file::FileIdentity& identity() const { return identity_; }
 
  private:
+  /// Opens as the constructor above; with `why`, as InProgramFolder, and a
+  /// file left closed when it is not to be used.
+  WorkFile(std::string path, std::shared_ptr<const native_file::HeldFolder> folder,
+           std::string* why);
+  void Open(std::shared_ptr<const native_file::HeldFolder> folder, std::string* why);
+  /// Refuses with `reason`, or with `why` set leaves the work file closed
+  /// and untouched.
+  void Refuse(std::string_view reason, std::string* why);
+
   [[noreturn]] void FailWrite();
   [[noreturn]] void FailChanged();
   /// The name leads to the open file, which holds as many bytes as were written.

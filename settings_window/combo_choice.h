@@ -24,3 +24,15 @@ std::int16_t ComboChoice(const ComboList& list, const ComboShown& shown);
 
 /// Whether `typed` names `item`: equal, but for the case of A-Z.
 bool NamesItem(std::string_view typed, std::string_view item);
+
+/// The item that Down (`step` 1) or Up (-1) selects while the list is
+/// closed: one step on from the item the box holds (ComboChoice), so that a
+/// typed text that names an item counts as that item; the list's first item
+/// when the box holds none; never past either end of the list.
+int ComboStep(const ComboList& list, const ComboShown& shown, int step);
+
+/// The item that a dropped list highlights while the user types into the
+/// text part: the first whose text begins with `text`, the letters A-Z alike
+/// in either case; -1 when none does or the text is empty. Enter or a click
+/// in the list then takes the item highlighted.
+int ComboListFollows(const ComboList& list, std::string_view text);

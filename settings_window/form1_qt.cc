@@ -37,15 +37,6 @@ const window_texts::FontChoice& WindowFont() {
   static const window_texts::FontChoice choice = [] {
     const QStringList installed = QFontDatabase::families();
     for (const window_texts::FontChoice& c : window_texts::kFontChoices) {
-#ifdef Q_OS_WIN
-      // Windows has MS Sans Serif only as a bitmap font, which does not
-      // scale: its TrueType form, Microsoft Sans Serif, comes first there.
-      if (std::string_view(c.family) == window_texts::kBitmapFace &&
-          installed.contains(QString::fromLatin1(window_texts::kScalableFace),
-                             Qt::CaseInsensitive)) {
-        continue;
-      }
-#endif
       if (installed.contains(QString::fromLatin1(c.family), Qt::CaseInsensitive)) return c;
     }
     return window_texts::kFontChoices[std::size(window_texts::kFontChoices) - 1];
@@ -81,6 +72,42 @@ void CommitComboBox(QComboBox* combo, const ComboList& list) {
   if (value < 0) return;
   combo->setCurrentIndex(value);
   combo->setEditText(combo->itemText(value));  // also when the index was already selected
+}
+
+/// The dropped list highlights the item that the text part begins, or none.
+void FollowText(QComboBox* combo, const ComboList& list) {
+  const QByteArray text = combo->currentText().toUtf8();
+  const int item = ComboListFollows(
+      list, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  combo->view()->setCurrentIndex(item >= 0 ? combo->model()->index(item, 0) : QModelIndex());
+}
+
+/// Whether the key only moves within a text part.
+bool MovesInText(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Home ||
+         key.key() == Qt::Key_End;
+}
+
+/// Whether the key changes a text part or moves within it: a character
+/// typed (without Ctrl or Alt), Backspace, Delete, Left, Right, Home, End.
+bool EditsText(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      break;
+  }
+  if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    return false;
+  }
+  const QString text = key.text();
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
 /// No item selected, and the text of the item shown at start.
@@ -122,9 +149,12 @@ void Form1::createControls() {
   line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
   line1->setGeometry(0, 0, TwipsToPixels(window_texts::kLine1Length), 1);
 
-  for (const ControlSpec& row : Controls()) {
-    QWidget* container = row.container.empty() ? client : control(row.container);
-    controls_.push_back({&row, createControl(row, container)});
+  // Made in the order that a screen reader reads them in, which follows the
+  // keyboard order: each frame before the first control it holds, each label
+  // directly before its box (and so below it).
+  for (const ControlSpec* row : CreationOrder()) {
+    QWidget* container = row->container.empty() ? client : control(row->container);
+    controls_.push_back({row, createControl(*row, container)});
   }
 
   // A screen reader speaks each control by the name of the table; a label
@@ -180,7 +210,9 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
       break;
     }
     case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(container);
+      auto* combo = new DroppingComboBox(container);
+      // A list that drops highlights the item that the text part begins.
+      combo->setWhenDropped([combo, list = row.combo] { FollowText(combo, *list); });
       // Editable, without the inline completion Qt would build for each box:
       // a line edit that comes with a completer keeps Qt from making one.
       auto* edit = new QLineEdit(combo);
@@ -206,13 +238,13 @@ QWidget* Form1::createControl(const ControlSpec& row, QWidget* container) {
 void Form1::createMenus() {
   QMenu* file = menuBar()->addMenu(ToQString(window_texts::kFileMenu));
   file->setObjectName(QStringLiteral("mnuFile"));
-  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+  for (const MenuItem& item : kMenuItems) {
     QAction* action = file->addAction(ToQString(item.caption));
     action->setObjectName(ToQString(item.name));
     action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.ctrlKey)));
-    connect(action, &QAction::triggered, this, [this, name = item.name] {
+    connect(action, &QAction::triggered, this, [this, run = item.run] {
       commitComboBoxes();
-      RunMenuCommand(commands_, name, Choices());
+      run(commands_, Choices());
     });
     commandActions_.push_back(action);
   }
@@ -244,8 +276,8 @@ void Form1::commitComboBoxes() {
 
 void Form1::setKeyboardOrder() {
   for (const Control& c : controls_) {
-    // A disabled box keeps its policy: Qt passes over it.
-    c.widget->setFocusPolicy(c.row->HoldsChoice() ? Qt::StrongFocus : Qt::NoFocus);
+    // A disabled box takes no focus either: a screen reader says so.
+    c.widget->setFocusPolicy(c.row->TakesFocus() ? Qt::StrongFocus : Qt::NoFocus);
   }
   const std::vector<const ControlSpec*> order = KeyboardOrder();
   for (std::size_t i = 1; i < order.size(); ++i) {
@@ -298,6 +330,13 @@ void Form1::SetChoices(const MacroSettings& choices) {
   }
 }
 
+const ControlSpec* Form1::rowOf(const QWidget* widget) const {
+  for (const Control& c : controls_) {
+    if (c.widget == widget) return c.row;
+  }
+  return nullptr;
+}
+
 QWidget* Form1::control(std::string_view name) const {
   for (const Control& c : controls_) {
     if (c.row->name == name) return c.widget;
@@ -311,16 +350,55 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  // A combo box's dropped list is a window of its own, where the menu's
-  // shortcuts do not reach: a command key closes the list as Esc does,
-  // then runs its command.
   if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A combo box's dropped list is a window of its own, where the menu's
+    // shortcuts do not reach: a command key closes the list as Esc does,
+    // then runs its command.
     if (QComboBox* dropped = droppedComboBox(qobject_cast<QWidget*>(watched))) {
-      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      const QKeySequence pressed(key->keyCombination());
       for (QAction* action : commandActions_) {
         if (action->shortcut() != pressed) continue;
         dropped->hidePopup();
         action->trigger();
+        return true;
+      }
+      // What is typed goes into the text part, as with the list closed,
+      // and the list follows the text; the list's own search never runs.
+      if (EditsText(*key)) {
+        // The first key that changes the text after the list dropped
+        // replaces all of it; a key that only moves in the text does not.
+        auto* dropping = dynamic_cast<DroppingComboBox*>(dropped);
+        if (dropping != nullptr && dropping->takeJustDropped() && !MovesInText(*key)) {
+          dropped->lineEdit()->selectAll();
+        }
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       static_cast<quint16>(key->count()));
+        QCoreApplication::sendEvent(dropped->lineEdit(), &copy);
+        FollowText(dropped, *rowOf(dropped)->combo);
+        return true;
+      }
+    }
+    // Down and Up step from the item the box holds, from none to the first.
+    if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      for (const Control& c : controls_) {
+        auto* combo = qobject_cast<QComboBox*>(c.widget);
+        if (combo == nullptr || (watched != combo && watched != combo->lineEdit()) ||
+            combo->view()->isVisible()) {
+          continue;
+        }
+        const QByteArray text = combo->currentText().toUtf8();
+        const int item =
+            ComboStep(*c.row->combo,
+                      {std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                       combo->currentIndex(), combo->lineEdit()->isModified()},
+                      key->key() == Qt::Key_Down ? 1 : -1);
+        if (item >= 0) {
+          combo->setCurrentIndex(item);
+          combo->setEditText(combo->itemText(item));
+          combo->lineEdit()->setModified(false);
+        }
         return true;
       }
     }

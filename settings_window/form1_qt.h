@@ -62,6 +62,8 @@ class Form1 : public QMainWindow {
   void commitComboBoxes();
   /// The combo box whose dropped list holds `widget`, or null.
   QComboBox* droppedComboBox(const QWidget* widget) const;
+  /// The row of the control `widget`, or null.
+  const ControlSpec* rowOf(const QWidget* widget) const;
   QWidget* createControl(const ControlSpec& row, QWidget* container);
 
   MacroCommands commands_;

@@ -89,11 +89,24 @@ void ShowStartText(HWND combo, const ControlSpec& row) {
   SendMessageW(TextPartOf(combo), EM_SETMODIFY, FALSE, 0);  // as if nothing was typed
 }
 
-std::int16_t ComboValue(HWND combo, const ComboList& list) {
-  const std::string text = wide_text::ToUtf8(TextOf(combo));
+/// What the box shows; its text lives as long as the answer.
+struct ComboShownNow {
+  std::string text;
+  int selected;
+  bool typed;
+  operator ComboShown() const {
+    return {text, selected, typed};
+  }  // NOLINT(google-explicit-constructor)
+};
+
+ComboShownNow ComboShownOf(HWND combo) {
   const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  const bool typed = SendMessageW(TextPartOf(combo), EM_GETMODIFY, 0, 0) != 0;
-  return ComboChoice(list, {text, selected == CB_ERR ? -1 : static_cast<int>(selected), typed});
+  return {wide_text::ToUtf8(TextOf(combo)), selected == CB_ERR ? -1 : static_cast<int>(selected),
+          SendMessageW(TextPartOf(combo), EM_GETMODIFY, 0, 0) != 0};
+}
+
+std::int16_t ComboValue(HWND combo, const ComboList& list) {
+  return ComboChoice(list, ComboShownOf(combo));
 }
 
 /// The item that the box holds shown as its own text, selected; typed text
@@ -157,7 +170,8 @@ void BecomeDpiAware() {
   if (const auto systemWide = window_api::SetProcessDPIAware()) systemWide();
 }
 
-Form1::Form1(Services services) : commands_(services) {
+Form1::Form1(Services services, ReaderAnnotations* annotations)
+    : commands_(services), annotations_(annotations) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   static const ATOM registered = [instance] {
     // The tooltips, from the common controls.
@@ -188,12 +202,17 @@ Form1::Form1(Services services) : commands_(services) {
   // and the accessibility services want it.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   comStarted_ = SUCCEEDED(com);
-  if (comStarted_) AnnotateForScreenReaders();
+  if (annotations_ == nullptr && comStarted_) {
+    systemAnnotations_ = SystemReaderAnnotations();
+    annotations_ = systemAnnotations_.get();
+  }
+  if (annotations_ != nullptr) AnnotateForScreenReaders();
 }
 
 Form1::~Form1() {
   if (window_ != nullptr) DestroyWindow(window_);
   ClearAnnotations();
+  systemAnnotations_.reset();  // before COM ends
   if (comStarted_) CoUninitialize();
   if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
   if (controlFont_ != nullptr) DeleteObject(controlFont_);
@@ -205,7 +224,7 @@ void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
   std::vector<ACCEL> keys;
   int id = kMenuIdBase;
-  for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+  for (const MenuItem& item : kMenuItems) {
     const std::wstring caption = Wide(item.caption) + L"\tCtrl+" + wchar_t(item.ctrlKey);
     AppendMenuW(file, MF_STRING, static_cast<UINT_PTR>(id), caption.c_str());
     keys.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.ctrlKey), static_cast<WORD>(id)});
@@ -233,7 +252,8 @@ void Form1::CreateControls() {
   // The dialog keys walk the controls in the order their windows are made,
   // which is also where a screen reader finds what names a control and the
   // frame around it: each frame directly before the first control it holds,
-  // each label directly before its box. Frames and labels have no tab stop.
+  // each label directly before its box. Frames, labels and disabled boxes
+  // have no tab stop.
   const std::vector<const ControlSpec*> order = CreationOrder();
   for (const ControlSpec* next : order) {
     const ControlSpec& row = *next;
@@ -248,10 +268,10 @@ void Form1::CreateControls() {
         style |= SS_LEFT | SS_NOPREFIX;
         break;
       case ControlKind::CheckBox:
-        style |= BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP;
+        style |= BS_AUTOCHECKBOX | BS_MULTILINE | (row.TakesFocus() ? WS_TABSTOP : 0);
         break;
       case ControlKind::PushButton:
-        style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP;
+        style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | (row.TakesFocus() ? WS_TABSTOP : 0);
         break;
       case ControlKind::ComboBox:
         kind = L"COMBOBOX";
@@ -307,7 +327,7 @@ void Form1::PlaceDisabledTooltips(UINT message) {
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = static_cast<UINT_PTR>(kControlIdBase + c.row->tabOrder);
+    tool.uId = static_cast<UINT_PTR>(kControlIdBase) + static_cast<UINT_PTR>(c.row->tabOrder);
     tool.rect = PlaceOf(*c.row, dpi_);
     tool.lpszText = tip.data();  // copied by the tooltip control
     SendMessageW(tooltips_, message, 0, reinterpret_cast<LPARAM>(&tool));
@@ -330,12 +350,7 @@ void Form1::ClipAroundControls(const Control& c) const {
 }
 
 void Form1::AnnotateForScreenReaders() {
-  IAccPropServices* services = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-    return;  // no names added, nothing else changes
-  }
-  annotations_ = services;
+  using Property = ReaderAnnotations::Property;
   for (const Control& c : controls_) {
     const std::string name = AccessibleNameOf(*c.row);
     // What the system derives: a box, frame or label by its caption without
@@ -349,31 +364,74 @@ void Form1::AnnotateForScreenReaders() {
     }
     const std::string shortcut = KeyboardShortcutOf(*c.row);
     bool done = false;
-    if (!derived) {
-      done |=
-          SUCCEEDED(services->SetHwndPropStr(c.window, static_cast<DWORD>(OBJID_CLIENT),
-                                             CHILDID_SELF, PROPID_ACC_NAME, Wide(name).c_str()));
-    }
+    if (!derived) done |= annotations_->Set(c.window, Property::Name, Wide(name));
     if (!shortcut.empty()) {
-      done |= SUCCEEDED(services->SetHwndPropStr(c.window, static_cast<DWORD>(OBJID_CLIENT),
-                                                 CHILDID_SELF, PROPID_ACC_KEYBOARDSHORTCUT,
-                                                 Wide(shortcut).c_str()));
+      done |= annotations_->Set(c.window, Property::KeyboardShortcut, Wide(shortcut));
+    }
+    if (!c.row->tooltip.empty()) {
+      done |= annotations_->Set(c.window, Property::Description, Wide(c.row->tooltip));
+      if (c.row->combo != nullptr &&
+          annotations_->Set(TextPartOf(c.window), Property::Description, Wide(c.row->tooltip))) {
+        annotated_.push_back(TextPartOf(c.window));
+      }
     }
     if (done) annotated_.push_back(c.window);
   }
 }
 
 void Form1::ClearAnnotations() {
-  IAccPropServices* services = annotations_;
-  if (services == nullptr) return;
-  const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_KEYBOARDSHORTCUT};
-  for (HWND window : annotated_) {
-    services->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props,
-                             static_cast<int>(std::size(props)));
-  }
+  if (annotations_ == nullptr) return;
+  for (HWND window : annotated_) annotations_->Clear(window);
   annotated_.clear();
-  services->Release();
   annotations_ = nullptr;
+}
+
+namespace {
+
+class AccPropAnnotations : public ReaderAnnotations {
+ public:
+  explicit AccPropAnnotations(IAccPropServices* services) : services_(services) {}
+  ~AccPropAnnotations() override { services_->Release(); }
+  AccPropAnnotations(const AccPropAnnotations&) = delete;
+  AccPropAnnotations& operator=(const AccPropAnnotations&) = delete;
+
+  bool Set(HWND window, Property property, const std::wstring& text) override {
+    return SUCCEEDED(services_->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT),
+                                               CHILDID_SELF, PropertyId(property), text.c_str()));
+  }
+
+  void Clear(HWND window) override {
+    const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION,
+                                PROPID_ACC_KEYBOARDSHORTCUT};
+    services_->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props,
+                              static_cast<int>(std::size(props)));
+  }
+
+ private:
+  static MSAAPROPID PropertyId(Property property) {
+    switch (property) {
+      case Property::Name:
+        return PROPID_ACC_NAME;
+      case Property::Description:
+        return PROPID_ACC_DESCRIPTION;
+      case Property::KeyboardShortcut:
+        break;
+    }
+    return PROPID_ACC_KEYBOARDSHORTCUT;
+  }
+
+  IAccPropServices* services_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReaderAnnotations> SystemReaderAnnotations() {
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return nullptr;  // no names added, nothing else changes
+  }
+  return std::make_unique<AccPropAnnotations>(services);
 }
 
 RECT Form1::PlaceOf(const ControlSpec& row, int dpi) {
@@ -499,16 +557,18 @@ int Form1::Run() {
   // as long to set up as the window to show.
   PostMessageW(window_, kAddTooltipsMessage, 0, 0);
   MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (window_ != nullptr && ComboBoxKey(message)) continue;
-    // The menu's keys first, also in a combo box's text; then the dialog
-    // keys: Tab, Shift+Tab, Space.
-    if (window_ != nullptr && TranslateAcceleratorW(window_, keys_, &message)) continue;
-    if (window_ != nullptr && IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) HandleMessage(message);
   return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 1;
+}
+
+void Form1::HandleMessage(MSG& message) {
+  if (window_ != nullptr && ComboBoxKey(message)) return;
+  // The menu's keys first, also in a combo box's text; then the dialog
+  // keys: Tab, Shift+Tab, Space.
+  if (window_ != nullptr && TranslateAcceleratorW(window_, keys_, &message)) return;
+  if (window_ != nullptr && IsDialogMessageW(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
 }
 
 MacroSettings Form1::Choices() const {
@@ -550,15 +610,39 @@ bool Form1::ComboBoxKey(const MSG& message) {
   }
   if (box == nullptr) return false;
   const bool dropped = SendMessageW(box->window, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
   if (message.wParam == VK_RETURN && !dropped) {
     CommitComboBox(box->window, *box->row->combo);
     return true;
   }
+  // Enter in a dropped list takes the item it highlights (which follows the
+  // text typed), as a click does; with none highlighted the text stays.
+  if (message.wParam == VK_RETURN) {
+    const LRESULT highlighted = SendMessageW(box->window, CB_GETCURSEL, 0, 0);
+    SendMessageW(box->window, CB_SHOWDROPDOWN, FALSE, 0);
+    if (highlighted != CB_ERR) {
+      SendMessageW(box->window, CB_SETCURSEL, static_cast<WPARAM>(highlighted), 0);
+      SendMessageW(TextPartOf(box->window), EM_SETMODIFY, FALSE, 0);
+    }
+    return true;
+  }
+  // Down and Up with the list closed step from the item the box holds, from
+  // none to the first (Alt+Down drops the list, as the system has it).
+  if ((message.wParam == VK_DOWN || message.wParam == VK_UP) && !dropped && !down(VK_MENU) &&
+      !down(VK_CONTROL) && !down(VK_SHIFT)) {
+    const int item =
+        ComboStep(*box->row->combo, ComboShownOf(box->window), message.wParam == VK_DOWN ? 1 : -1);
+    if (item >= 0) {
+      SendMessageW(box->window, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+      SendMessageW(TextPartOf(box->window), EM_SETMODIFY, FALSE, 0);
+    }
+    return true;
+  }
   // A menu key while the list is dropped: the list closes as Esc closes
   // it, then the key goes on to the menu (which the list's hold on the
-  // mouse would keep from it).
-  if (dropped && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
-    for (const window_texts::MenuCommand& item : window_texts::kMenuCommands) {
+  // mouse would keep from it). AltGr, which is Ctrl and Alt, is no Ctrl.
+  if (dropped && down(VK_CONTROL) && !down(VK_MENU)) {
+    for (const MenuItem& item : kMenuItems) {
       if (message.wParam == static_cast<WPARAM>(item.ctrlKey)) {
         SendMessageW(box->window, CB_SHOWDROPDOWN, FALSE, 0);
       }
@@ -648,10 +732,10 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Form1::Command(int id) {
-  const std::span<const window_texts::MenuCommand> menu = window_texts::kMenuCommands;
+  const std::span<const MenuItem> menu = kMenuItems;
   if (id >= kMenuIdBase && id < kMenuIdBase + static_cast<int>(menu.size())) {
     CommitComboBoxes();
-    RunMenuCommand(commands_, menu[static_cast<std::size_t>(id - kMenuIdBase)].name, Choices());
+    menu[static_cast<std::size_t>(id - kMenuIdBase)].run(commands_, Choices());
     return;
   }
   for (const Control& frame : controls_) {

@@ -6,6 +6,8 @@
 // commands do the rest.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,12 +15,31 @@
 #include "output_files/windows_headers_win32.h"
 #include "settings_window/control_table.h"
 
-struct IAccPropServices;
+/// What the window tells a screen reader beyond what the system derives
+/// from its controls, one property of one window at a time: the system's
+/// dynamic annotation (SystemReaderAnnotations), or what a test puts in its
+/// place to see what it was given, since Wine may ignore the annotations.
+class ReaderAnnotations {
+ public:
+  enum class Property { Name, Description, KeyboardShortcut };
+  virtual ~ReaderAnnotations() = default;
+  /// False where the system took nothing.
+  virtual bool Set(HWND window, Property property, const std::wstring& text) = 0;
+  /// Takes back every property set on `window`.
+  virtual void Clear(HWND window) = 0;
+};
+
+/// The annotations through the system's accessibility services, where it
+/// has them (nothing is set where it has none). Made on a thread that has
+/// started COM as a single-threaded apartment.
+std::unique_ptr<ReaderAnnotations> SystemReaderAnnotations();
 
 class Form1 {
  public:
-  /// Makes the window, hidden, with every control at its initial value.
-  explicit Form1(Services services);
+  /// Makes the window, hidden, with every control at its initial value;
+  /// what a screen reader needs beyond the controls goes to `annotations`
+  /// (null: the system's), which must outlive the window.
+  explicit Form1(Services services, ReaderAnnotations* annotations = nullptr);
   ~Form1();
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
@@ -31,6 +52,10 @@ class Form1 {
   /// Shows the window and handles its events until the program ends; the
   /// program's exit status.
   int Run();
+
+  /// Handles one message of the thread's queue as Run() does: the combo
+  /// boxes' keys, the menu's keys, the dialog keys, then the window's own.
+  void HandleMessage(MSG& message);
 
   /// The choices as the controls hold them now.
   MacroSettings Choices() const;
@@ -66,8 +91,9 @@ class Form1 {
   /// controls, which lie below it in z-order: it never paints over them.
   void ClipAroundControls(const Control& c) const;
   /// The names a screen reader cannot derive from the order of the
-  /// controls, and the frames' access keys, through the system's dynamic
-  /// annotation where it has one; cleared again when the window goes.
+  /// controls, the tooltips as descriptions (of a combo box on its text
+  /// part too, which takes the focus) and the frames' access keys on the
+  /// controls they lead to; cleared again when the window goes.
   void AnnotateForScreenReaders();
   void ClearAnnotations();
   /// Where `row` goes in the client area at `dpi` pixels per inch.
@@ -96,7 +122,8 @@ class Form1 {
   HFONT captionFont_ = nullptr;
   HWND lastFocus_ = nullptr;
   bool comStarted_ = false;
-  IAccPropServices* annotations_ = nullptr;  // where the system has them
+  std::unique_ptr<ReaderAnnotations> systemAnnotations_;
+  ReaderAnnotations* annotations_ = nullptr;
   std::vector<HWND> annotated_;
   int dpi_ = 96;
   std::vector<Control> controls_;

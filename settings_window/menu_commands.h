@@ -1,4 +1,6 @@
-// What each item of the File menu runs, for both windows.
+// The File menu of both windows: its items in their order, each with its
+// caption, the letter that Ctrl takes to run it from anywhere in the window,
+// and the command it runs.
 #pragma once
 
 #include <string_view>
@@ -6,16 +8,24 @@
 #include "output_files/commands.h"
 #include "settings_window/window_texts.h"
 
-/// Runs the command of the menu item named `name` (window_texts::kMenuCommands)
-/// with the choices as the controls hold them when it is given: no event is
-/// handled while the macro is written.
-inline void RunMenuCommand(MacroCommands& commands, std::string_view name,
-                           const MacroSettings& choices) {
-  if (name == "mnuWrite") {
-    commands.mnuWriteClick(choices);
-  } else if (name == "mnuSaveas") {
-    commands.mnuSaveasClick(choices);
-  } else if (name == "mnuExit") {
-    commands.mnuExitClick();
-  }
-}
+struct MenuItem {
+  std::string_view name;
+  std::string_view caption;
+  char ctrlKey;
+  /// Runs the command with the choices as the controls hold them when it is
+  /// given: no event is handled while the macro is written.
+  void (*run)(MacroCommands& commands, const MacroSettings& choices);
+};
+
+inline constexpr MenuItem kMenuItems[] = {
+    {"mnuWrite", window_texts::kWriteMacro, 'W',
+     [](MacroCommands& commands, const MacroSettings& choices) {
+       commands.mnuWriteClick(choices);
+     }},
+    {"mnuSaveas", window_texts::kSaveAs, 'S',
+     [](MacroCommands& commands, const MacroSettings& choices) {
+       commands.mnuSaveasClick(choices);
+     }},
+    {"mnuExit", window_texts::kExitNoSave, 'X',
+     [](MacroCommands& commands, const MacroSettings&) { commands.mnuExitClick(); }},
+};

@@ -1,5 +1,6 @@
 #include "settings_window/widgets_qt.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "settings_window/control_table.h"
 #include "settings_window/window_texts.h"
 
 int CompactCheckBoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -38,6 +40,12 @@ void WrappingCheckBox::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
+void DroppingComboBox::showPopup() {
+  QComboBox::showPopup();
+  justDropped_ = true;
+  if (dropped_) dropped_();
+}
+
 bool AccessKeyFrame::event(QEvent* event) {
   if (event->type() == QEvent::Shortcut && target_ != nullptr) {
     target_->setFocus(Qt::ShortcutFocusReason);
@@ -47,6 +55,18 @@ bool AccessKeyFrame::event(QEvent* event) {
 }
 
 namespace {
+
+/// The keys that lead to `widget`, a control of the table named by its
+/// object name: only the control that a frame's access key reaches has one.
+QString ShortcutOf(const QWidget* widget) {
+  const QByteArray name = widget->objectName().toUtf8();
+  for (const ControlSpec& row : Controls()) {
+    if (row.name == std::string_view(name.constData(), static_cast<std::size_t>(name.size()))) {
+      return QString::fromStdString(KeyboardShortcutOf(row));
+    }
+  }
+  return {};
+}
 
 class NamedComboBoxAccessible : public QAccessibleWidget {
  public:
@@ -58,15 +78,73 @@ class NamedComboBoxAccessible : public QAccessibleWidget {
       return combo->accessibleName();
     }
     if (t == QAccessible::Name || t == QAccessible::Value) return combo->currentText();
+    if (t == QAccessible::Accelerator) return ShortcutOf(combo);
     return QAccessibleWidget::text(t);
   }
 };
 
+/// A check box, view button or frame of a frame with an access key: Qt's own
+/// interface would give each the frame's key, which reaches only one.
+class FramedAccessible : public QAccessibleWidget {
+ public:
+  FramedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+      state.checkable = button->isCheckable();
+      state.checked = button->isChecked();
+    }
+    return state;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Accelerator) return ShortcutOf(widget());
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+        return button->text();
+      }
+      if (const auto* frame = qobject_cast<const QGroupBox*>(widget())) {
+        return QString(frame->title()).remove(QLatin1Char('&'));
+      }
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (qobject_cast<const QAbstractButton*>(widget()) != nullptr) names.prepend(toggleAction());
+    return names;
+  }
+
+  void doAction(const QString& name) override {
+    auto* button = qobject_cast<QAbstractButton*>(widget());
+    if (button != nullptr && name == toggleAction()) {
+      if (button->isEnabled()) button->click();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+};
+
 QAccessibleInterface* NamedComboBoxes(const QString& className, QObject* object) {
-  // Asked as early as the combo box's own construction, before it has a name.
-  auto* combo = qobject_cast<QComboBox*>(object);
-  if (className != QLatin1String("QComboBox") || combo == nullptr) return nullptr;
-  return new NamedComboBoxAccessible(combo);
+  // Asked as early as the widget's own construction, before it has a name.
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr) return nullptr;
+  if (className == QLatin1String("QComboBox")) {
+    return new NamedComboBoxAccessible(static_cast<QComboBox*>(widget));
+  }
+  const bool framed = dynamic_cast<AccessKeyFrame*>(widget->parentWidget()) != nullptr;
+  if (className == QLatin1String("QCheckBox") && framed) {
+    return new FramedAccessible(widget, QAccessible::CheckBox);
+  }
+  if (className == QLatin1String("QPushButton") && framed) {
+    return new FramedAccessible(widget, QAccessible::Button);
+  }
+  if (className == QLatin1String("QGroupBox")) {  // asked before it is a frame of ours
+    return new FramedAccessible(widget, QAccessible::Grouping);
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPointer>
 #include <QProxyStyle>
+#include <functional>
+#include <utility>
 
 /// The platform's style with the gap between a check box and its caption of
 /// the classic desktop, so that the captions keep their room in the boxes.
@@ -41,8 +44,26 @@ class AccessKeyFrame : public QGroupBox {
   QPointer<QWidget> target_;
 };
 
+/// An editable combo box that remembers that its list has just dropped:
+/// the first key that changes the text there replaces the whole text, as
+/// in the system's own combo boxes, where dropping the list selects it.
+class DroppingComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void setWhenDropped(std::function<void()> dropped) { dropped_ = std::move(dropped); }
+  void showPopup() override;
+  /// Whether the list dropped since the last call.
+  bool takeJustDropped() { return std::exchange(justDropped_, false); }
+
+ private:
+  std::function<void()> dropped_;
+  bool justDropped_ = false;
+};
+
 /// Makes every QComboBox speak to a screen reader by its accessible name (the
 /// label or box that names it) and its text as value; Qt's own interface
-/// names an editable combo box by its text on some platforms. Call before
-/// the first combo box is made: Qt keeps the first interface made for one.
+/// names an editable combo box by its text on some platforms. A frame's
+/// access key is spoken only by the control it leads to (Qt's own interfaces
+/// give it to the frame and to all it holds). Call before the first control
+/// is made: Qt keeps the first interface made for one.
 void NameComboBoxesByTheirLabels();

@@ -11,19 +11,6 @@ inline constexpr std::string_view kWriteMacro = "Write Macro";
 inline constexpr std::string_view kSaveAs = "Save As";
 inline constexpr std::string_view kExitNoSave = "Exit No Save";
 
-/// The items of the File menu in their order, each with the letter that
-/// Ctrl takes to run it from anywhere in the window.
-struct MenuCommand {
-  std::string_view name;
-  std::string_view caption;
-  char ctrlKey;
-};
-inline constexpr MenuCommand kMenuCommands[] = {
-    {"mnuWrite", kWriteMacro, 'W'},
-    {"mnuSaveas", kSaveAs, 'S'},
-    {"mnuExit", kExitNoSave, 'X'},
-};
-
 /// The rule along the top of the client area, from x 0 to this, in twips.
 inline constexpr int kLine1Length = 5640;
 

@@ -95,4 +95,59 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Down and Up with the list closed: from the item held, from none to the first.
+struct StepCase {
+  const char* what;
+  std::string text;
+  int selected;
+  bool typed;
+  int step;
+  int selects;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class ComboStepTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(ComboStepTest, StepsFromTheItemHeld) {
+  const StepCase& c = GetParam();
+  EXPECT_EQ(ComboStep(kHilight, {c.text, c.selected, c.typed}, c.step), c.selects) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ComboStepTest,
+    testing::Values(StepCase{"Down at start", "Blue", -1, false, 1, 0},
+                    StepCase{"Up at start", "Blue", -1, false, -1, 0},
+                    StepCase{"Down from a pick", "Red", 4, false, 1, 5},
+                    StepCase{"Up from a pick", "Red", 4, false, -1, 3},
+                    StepCase{"Down from a typed name", "Red", -1, true, 1, 5},
+                    StepCase{"Up from a typed name in another case", "rED", -1, true, -1, 3},
+                    StepCase{"Down from a typed name over a pick", "teal", 7, true, 1, 4},
+                    StepCase{"Down from text naming none", "Purple", -1, true, 1, 0},
+                    StepCase{"Up from text naming none over a pick", "Re", 4, true, -1, 0},
+                    StepCase{"Down at the last item", "Dk. Grey", 9, false, 1, 9},
+                    StepCase{"Up at the first item", "Black", 0, false, -1, 0}),
+    [](const testing::TestParamInfo<StepCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return name;
+    });
+
+TEST(ComboListFollows, HighlightsTheFirstItemTheTextBegins) {
+  EXPECT_EQ(ComboListFollows(kHilight, "Red"), 4);
+  EXPECT_EQ(ComboListFollows(kHilight, "rE"), 4);
+  EXPECT_EQ(ComboListFollows(kHilight, "G"), 2);  // Green before Grey
+  EXPECT_EQ(ComboListFollows(kHilight, "Gre"), 2);
+  EXPECT_EQ(ComboListFollows(kHilight, "grey"), 8);
+  EXPECT_EQ(ComboListFollows(kHilight, "DK. GREY"), 9);
+  EXPECT_EQ(ComboListFollows(kHilight, ""), -1);
+  EXPECT_EQ(ComboListFollows(kHilight, "Reddish"), -1);
+  EXPECT_EQ(ComboListFollows(kHilight, " Red"), -1);
+  EXPECT_EQ(ComboListFollows(kHilight, "Purple"), -1);
+}
+
 }  // namespace

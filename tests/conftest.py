@@ -110,8 +110,8 @@ class LinuxRun(harness.Run):
     """A run of the Linux program whose message boxes are read through the
     accessibility session."""
 
-    def __init__(self, server, session, folder, args=(), env=None):
-        super().__init__(server, folder, env={**session.env(), **(env or {})}, args=args)
+    def __init__(self, server, session, folder, args=(), env=None, cwd="/"):
+        super().__init__(server, folder, env={**session.env(), **(env or {})}, args=args, cwd=cwd)
         self.session = session
 
     def answer(self, key="Return"):
@@ -140,8 +140,8 @@ class Linux:
     def new_folder(self, name="tarnwick-"):
         return harness.ProgramFolder(os.environ["TARNWICK_PROGRAM"], name)
 
-    def start(self, folder, args=()):
-        return LinuxRun(self.server, self.session, folder, args)
+    def start(self, folder, args=(), cwd="/"):
+        return LinuxRun(self.server, self.session, folder, args, cwd=cwd)
 
     @staticmethod
     def shown(path):
@@ -174,8 +174,8 @@ class Wine:
     def new_folder(self, name="tarnwick-"):
         return wine_harness.ProgramFolder(self.package, name)
 
-    def start(self, folder, args=()):
-        return wine_harness.Run(self.wine, folder.program, args)
+    def start(self, folder, args=(), cwd="/"):
+        return wine_harness.Run(self.wine, folder.program, args, cwd=cwd)
 
     @staticmethod
     def shown(path):
@@ -229,8 +229,9 @@ class Program:
         self._cleanup(folder.remove)
         return folder
 
-    def start(self, folder, args=()):
-        run = self.platform.start(folder, args)
+    def start(self, folder, args=(), cwd="/"):
+        """`cwd`: the folder the program starts in."""
+        run = self.platform.start(folder, args, cwd=cwd)
         self._cleanup(run.kill)
         return run
 

@@ -3,13 +3,17 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "output_files/paths.h"
@@ -139,6 +143,117 @@ TEST(ExecutableFolderPath, HoldsThisTestProgramAndUsesThePlatformsSeparator) {
 #else
   EXPECT_EQ(folder.front(), '/') << folder;
 #endif
+}
+
+#ifndef _WIN32
+// Where a user's own files go when the program's folder cannot hold them:
+// each setting of the environment, with the password entry's home for the
+// test's own user.
+struct DataFolderCase {
+  const char* name;
+  const char* dataHome;  // XDG_DATA_HOME, null: unset
+  const char* home;      // HOME, null: unset
+  const char* expected;  // "<entry>" stands for the home of the password entry
+};
+
+void PrintTo(const DataFolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const DataFolderCase kDataFolderCases[] = {
+    {"data_home_set", "/srv/data/ann", "/home/ann", "/srv/data/ann/tarnwick"},
+    {"data_home_relative_is_ignored", "data", "/home/ann", "/home/ann/.local/share/tarnwick"},
+    {"data_home_empty_is_ignored", "", "/home/ann", "/home/ann/.local/share/tarnwick"},
+    {"home_alone", nullptr, "/home/ann", "/home/ann/.local/share/tarnwick"},
+    {"home_with_a_separator_at_its_end", nullptr, "/home/ann/", "/home/ann/.local/share/tarnwick"},
+    {"home_relative_takes_the_entrys", nullptr, "ann", "<entry>/.local/share/tarnwick"},
+    {"home_unset_takes_the_entrys", nullptr, nullptr, "<entry>/.local/share/tarnwick"},
+};
+
+class UserDataFolderTest : public ::testing::TestWithParam<DataFolderCase> {};
+
+/// Sets or unsets `name` for one test, and puts back what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* earlier = std::getenv(name)) earlier_ = earlier;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (earlier_) {
+      setenv(name_, earlier_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> earlier_;
+};
+
+TEST_P(UserDataFolderTest, FollowsTheEnvironmentAndThePasswordEntry) {
+  const DataFolderCase& c = GetParam();
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  std::string expected = c.expected;
+  if (expected.rfind("<entry>", 0) == 0) {
+    const std::string home = entry->pw_dir;
+    expected.replace(0, 7, home == "/" ? "" : home);
+  }
+  const ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome);
+  const ScopedVariable home("HOME", c.home);
+  EXPECT_EQ(UserDataFolderPath(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, UserDataFolderTest, ::testing::ValuesIn(kDataFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+#else
+TEST(UserDataFolderPath, IsTarnwickInTheLocalApplicationData) {
+  const std::string folder = UserDataFolderPath();
+  ASSERT_GT(folder.size(), 9u);
+  EXPECT_EQ(folder.substr(folder.size() - 9), "\\Tarnwick") << folder;
+  EXPECT_EQ(folder.substr(1, 2), ":\\") << folder;
+}
+#endif
+
+// Reaching the data folder makes what is missing of it, hers alone, and
+// holds what is there already as it is.
+TEST(HoldDataFolder, MakesTheMissingFoldersAndHoldsAnExistingOne) {
+  TempFolder temp;
+  const std::string data = JoinFolderPath(JoinFolderPath(temp.path(), "share", kPathSeparator),
+                                          "tarnwick", kPathSeparator);
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "present" : "missing");
+    std::string why;
+    const auto held = HoldDataFolder(data, why);
+    ASSERT_NE(held, nullptr) << why;
+    EXPECT_TRUE(held->StillAtItsPath());
+    EXPECT_TRUE(fs::is_directory(Utf8Path(data)));
+#ifndef _WIN32
+    for (const std::string& made : {data, temp.File("share")}) {
+      struct stat st {};
+      ASSERT_EQ(stat(made.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
+#endif
+  }
+}
+
+TEST(HoldDataFolder, AFileInTheWayIsNoFolder) {
+  TempFolder temp;
+  WriteFileBytes(temp.File("share"), "a file\r\n");
+  std::string why;
+  EXPECT_EQ(HoldDataFolder(JoinFolderPath(temp.File("share"), "tarnwick", kPathSeparator), why),
+            nullptr);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(ReadFileBytes(temp.File("share")), "a file\r\n");
 }
 
 }  // namespace

@@ -151,6 +151,78 @@ TEST(SaveStep, ANameThatCannotBeShownIsRefusedSilently) {
   EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"MySettings.dat"});
 }
 
+#ifndef _WIN32
+// What another user of the folder can put at the work file's name where
+// others may write the program's folder: her files go to her own data
+// folder, what was put there is left as it is, and the message names where
+// her macro went. Where only she may write the folder, the same is refused.
+struct PutThereCase {
+  const char* name;
+  void (*put)(const std::string& work, const std::string& elsewhere);
+  const char* refusal;  // in a folder of her own
+};
+
+void PrintTo(const PutThereCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const PutThereCase kPutThereCases[] = {
+    {"a_link",
+     [](const std::string& work, const std::string& elsewhere) {
+       fs::create_symlink(elsewhere, work);
+     },
+     "it is a link, not a file of its own"},
+    {"a_second_name",
+     [](const std::string& work, const std::string& elsewhere) {
+       fs::create_hard_link(elsewhere, work);
+     },
+     "it has another name (a hard link)"},
+    {"a_fifo",
+     [](const std::string& work, const std::string&) { ASSERT_EQ(mkfifo(work.c_str(), 0666), 0); },
+     "it is a FIFO (a named pipe), not a file"},
+};
+
+class PutAtTheWorkFile : public ::testing::TestWithParam<PutThereCase> {};
+
+TEST_P(PutAtTheWorkFile, SendsHerFilesHomeWhereOthersMayWriteAndIsRefusedElsewhere) {
+  const PutThereCase& c = GetParam();
+  for (const mode_t mode : {01777, 0700}) {
+    SCOPED_TRACE(mode == 0700 ? "her own folder" : "a folder all may write");
+    TempFolder folder;
+    const std::string program = folder.File("program");
+    const std::string data = folder.File("data/tarnwick");
+    fs::create_directory(program);
+    ASSERT_EQ(chmod(program.c_str(), mode), 0);
+    const std::string elsewhere = folder.File("thesis.txt");
+    WriteFileBytes(elsewhere, "her thesis\r\n");
+    c.put(program + "/MySettings.dat", elsewhere);
+    FakeMessages messages;
+    FakeSaveDialog dialog;
+    FakeProgramFolder programFolder{program, data};
+    FakeProgramEnd end;
+    MacroCommands commands{Services{messages, dialog, programFolder, end}};
+    if (mode == 0700) {
+      EXPECT_FALSE(commands.OpenWorkFile());
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text,
+                "Cannot open the work file \"" + program + "/MySettings.dat\": " + c.refusal);
+      EXPECT_FALSE(fs::exists(Utf8Path(data)));
+    } else {
+      ASSERT_TRUE(commands.OpenWorkFile());
+      commands.mnuWriteClick(MacroSettings{});
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, "Macro has been written to " + data + "/MySettings.bas");
+      EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(data + "/MySettings.bas")));
+      EXPECT_EQ(NamesIn(program), std::set<std::string>{"MySettings.dat"});
+    }
+    EXPECT_EQ(ReadFileBytes(elsewhere), "her thesis\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, PutAtTheWorkFile, ::testing::ValuesIn(kPutThereCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
 TEST(SaveDialogStart, ANameThatCannotBeShownLeavesOnlyItsFolder) {
   EXPECT_EQ(SaveDialogStart("/home/ann/caf\xC3\xA9.bas", '/'), "/home/ann/caf\xC3\xA9.bas");
   EXPECT_EQ(SaveDialogStart("/home/ann/caf\xE9.bas", '/'), "/home/ann/");

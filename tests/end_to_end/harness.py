@@ -197,9 +197,11 @@ class XServer:
 
     def env(self):
         """The environment of a program on this server: the test's own, with no
-        Qt setting and no session bus of the desktop the tests may run in."""
+        Qt setting, no session bus of the desktop the tests may run in, and
+        no data folder of the user who runs the tests (a session's home
+        holds the program's)."""
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "DBUS_", "AT_SPI_"))}
+               if not k.startswith(("QT_", "DBUS_", "AT_SPI_")) and k != "XDG_DATA_HOME"}
         env["DISPLAY"] = self.display
         if self.runtime_dir is not None:
             env["XDG_RUNTIME_DIR"] = self.runtime_dir
@@ -317,20 +319,23 @@ class Run:
     of its own, so that the program never waits for a full pipe."""
 
     def __init__(self, server, folder, user=None, env=None, file_size_limit=None, args=(),
-                 wrapper=()):
-        """`file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program;
-        `wrapper` is a command that the program is started under (strace)."""
+                 wrapper=(), group=None, cwd="/"):
+        """`user` and `group` are the ids it runs as (the group `user` unless given);
+        `file_size_limit`, in bytes, is what `ulimit -f` sets; `args` go to the program;
+        `wrapper` is a command that the program is started under (strace); `cwd` is the
+        folder it starts in."""
         self.server = server
         command = [*wrapper, folder.program, *args]
         if user is not None:
-            command = ["setpriv", "--reuid", user, "--regid", user, "--init-groups", *command]
+            command = ["setpriv", "--reuid", user, "--regid", group or user, "--init-groups",
+                       *command]
 
         if file_size_limit is not None:
             # Set by a program of its own rather than in the forked child: the
             # harness has threads, and Python code run between fork and exec
             # may then hang on a lock that another thread held.
             command = ["prlimit", "--fsize=%d" % file_size_limit, "--", *command]
-        self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd="/",
+        self.process = subprocess.Popen(command, env={**server.env(), **(env or {})}, cwd=cwd,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self._output = bytearray()

@@ -363,17 +363,137 @@ class TestFaults:
         assert sorted(os.listdir(folder.path)) == ["MySettings.bas", "MySettings.dat", "tarnwick"]
         check()
 
+    # ---- An office: the program's folder cannot hold a user's files. -----
+
+    def group_members(self):
+        """The two users of the group "tarnwick-share" (made when missing, as
+        the fault tests make them), as password entries."""
+        if os.geteuid() != 0:
+            pytest.skip("needs root to act as two users of one group")
+        subprocess.run(
+            ["flock", "/tmp/tarnwick-test-users.lock", "sh", "-c",
+             "getent group tarnwick-share >/dev/null || groupadd tarnwick-share; "
+             "for u in tarnwick-ann tarnwick-bob; do id -u $u >/dev/null 2>&1 || "
+             "useradd --no-create-home --gid tarnwick-share --shell /usr/sbin/nologin $u; done"],
+            check=True, capture_output=True)
+        return pwd.getpwnam("tarnwick-ann"), pwd.getpwnam("tarnwick-bob")
+
+    def member(self, user):
+        """A session of `user`'s own, whose home holds her data folder. A
+        program finds the accessibility bus of the session started last, as
+        it starts: each member's session is started just before her run."""
+        session = accessibility.Session(self.server, account=str(user.pw_uid))
+        self.addCleanup(session.stop)
+        return session
+
+    def group_folder(self, group, mode):
+        folder = self.new_folder()
+        os.chown(folder.path, 0, group)
+        os.chmod(folder.path, mode)
+        return folder
+
+    @contextlib.contextmanager
+    def running_as(self, user, session, folder):
+        run = harness.Run(self.server, folder, user=str(user.pw_uid), group=str(user.pw_gid),
+                          env=session.env())
+        try:
+            yield run
+        finally:
+            run.kill()
+
+    def window_of(self, run):
+        """The window of `run` itself, among the windows of others' runs."""
+        deadline = time.monotonic() + harness.TIMEOUT
+        while time.monotonic() < deadline:
+            ids = self.server.xdotool("search", "--all", "--onlyvisible", "--pid", str(run.process.pid),
+                                      "--name", "^Morvessa$", check=False)
+            if ids:
+                run.window = ids.splitlines()[-1]
+                run.focus(run.window)
+                return
+            assert run.process.poll() is None, run.output
+            time.sleep(0.05)
+        pytest.fail("no window of the run\n" + self.server.report())
+
+    def write_macro(self, run, session, where):
+        """Ctrl+W in the run's window: success, naming MySettings.bas in
+        `where`, which holds the initial macro. Without `session` (one that
+        a later session's start has taken from the program) the box is
+        answered unread."""
+        run.focus(run.window)
+        run.key("ctrl+w")
+        if session is None:
+            run.answer_message()
+        else:
+            box = self.answer(run, session)
+            self.assert_shown(box,
+                              "Macro has been written to " + os.path.join(where, "MySettings.bas"))
+        assert run.wait() == 0, run.output
+        assert_same_bytes(read(os.path.join(where, "MySettings.bas")), golden("initial.bas"))
+
+    @staticmethod
+    def data_folder(session):
+        """Where a user's files go when the program's folder cannot hold them."""
+        return os.path.join(session.home, ".local", "share", "tarnwick")
+
+    @staticmethod
+    def states(folder, names=("MySettings.bas", "MySettings.dat")):
+        """Bytes, owner, mode and inode of each name."""
+        found = {}
+        for name in names:
+            info = os.lstat(folder.file(name))
+            found[name] = (read(folder.file(name)), info.st_uid, stat.S_IMODE(info.st_mode),
+                           info.st_ino)
+        return found
+
+    @pytest.mark.parametrize("mode", [0o3775, 0o2775], ids=["3775", "2775"])
+    def test_each_member_of_a_group_folder_gets_her_own_macro(self, mode):
+        """The first member writes her macro in the group's folder; the
+        second member's goes to her own data folder, and the first member's
+        files keep their bytes, owner, mode and inode."""
+        ann, bob = self.group_members()
+        folder = self.group_folder(ann.pw_gid, mode)
+        anns = self.member(ann)
+        with self.running_as(ann, anns, folder) as run:
+            self.window_of(run)
+            self.write_macro(run, anns, folder.path)
+        before = self.states(folder)
+        assert before["MySettings.dat"][1:3] == (ann.pw_uid, 0o600)
+        bobs = self.member(bob)
+        with self.running_as(bob, bobs, folder) as run:
+            self.window_of(run)
+            self.write_macro(run, bobs, self.data_folder(bobs))
+        assert self.states(folder) == before
+        assert os.stat(self.data_folder(bobs)).st_uid == bob.pw_uid
+        assert stat.S_IMODE(os.stat(self.data_folder(bobs)).st_mode) == 0o700
+        assert not os.path.exists(self.data_folder(anns))
+
+    def test_two_members_with_windows_open_at_once_each_write_their_own(self):
+        """Both names free: the first to start keeps the group's folder, the
+        second's window opens beside hers with her files in her own folder,
+        and each writes in any order."""
+        ann, bob = self.group_members()
+        folder = self.group_folder(ann.pw_gid, 0o3775)
+        anns = self.member(ann)
+        with self.running_as(ann, anns, folder) as first:
+            self.window_of(first)
+            bobs = self.member(bob)
+            with self.running_as(bob, bobs, folder) as second:
+                self.window_of(second)
+                self.write_macro(second, bobs, self.data_folder(bobs))
+            self.write_macro(first, None, folder.path)
+        assert os.stat(folder.file("MySettings.bas")).st_uid == ann.pw_uid
+        assert not os.path.exists(self.data_folder(anns))
+
     def test_links_planted_in_a_group_folder_harm_none_of_the_users_files(self):
         """A program folder shared by a group (2775): another member plants
         MySettings.dat and MySettings.bas as links to the user's own files.
-        The user, here "nobody", starts the program: it refuses, and both
-        files keep their bytes."""
+        The user, here "nobody", starts the program: her files go to her own
+        data folder, both of hers keep their bytes, and the links stay."""
         if os.geteuid() != 0:
             pytest.skip("needs root to act as two users")
         user = pwd.getpwnam("nobody")
-        nobody = str(user.pw_uid)
-        session = accessibility.Session(self.server, account=nobody)
-        self.addCleanup(session.stop)
+        session = self.member(user)
         home = tempfile.mkdtemp(prefix="tarnwick-home-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         os.chown(home, user.pw_uid, user.pw_gid)
@@ -382,26 +502,43 @@ class TestFaults:
             own[name] = b"nobody's own " + name.encode() + b"\r\n"
             write(os.path.join(home, name), own[name])
             os.chown(os.path.join(home, name), user.pw_uid, user.pw_gid)
-        folder = self.new_folder()
-        os.chown(folder.path, 0, user.pw_gid)
-        os.chmod(folder.path, 0o2775)
+        folder = self.group_folder(user.pw_gid, 0o2775)
         os.symlink(os.path.join(home, "thesis.txt"), folder.file("MySettings.dat"))
         os.symlink(os.path.join(home, "notes.txt"), folder.file("MySettings.bas"))
-        with self.running(folder, session=session, user=nobody) as run:
-            self.assert_fails_at_start(run, folder, IS_A_LINK, session=session)
+        with self.running_as(user, session, folder) as run:
+            self.window_of(run)
+            self.write_macro(run, session, self.data_folder(session))
         for name, data in own.items():
             assert read(os.path.join(home, name)) == data
+        for name in ("MySettings.dat", "MySettings.bas"):
+            assert os.path.islink(folder.file(name))
 
-    def test_a_program_folder_the_user_may_not_write_ends_the_run_before_the_window(self):
+    def test_a_program_folder_the_user_may_not_write_sends_her_files_to_her_own(self):
+        """Installed for everyone: root's folder, which the user may enter
+        and read but not write. Her window opens and her macro goes to her
+        data folder; nothing is made in the program's folder."""
         if os.geteuid() != 0:
             pytest.skip("needs root to make a folder this user may not write")
-        nobody = str(pwd.getpwnam("nobody").pw_uid)
-        session = accessibility.Session(self.server, account=nobody)
-        self.addCleanup(session.stop)
+        user = pwd.getpwnam("nobody")
+        session = self.member(user)
         folder = self.new_folder()
-        os.chmod(folder.path, 0o755)  # root's: nobody may enter and read, not write
-        with self.running(folder, session=session, user=nobody) as run:
-            self.assert_fails_at_start(run, folder, "Permission denied", session=session)
+        os.chmod(folder.path, 0o755)
+        with self.running_as(user, session, folder) as run:
+            self.window_of(run)
+            self.write_macro(run, session, self.data_folder(session))
+        assert os.listdir(folder.path) == ["tarnwick"]
+
+    def test_a_program_folder_root_may_not_write_sends_roots_files_to_roots_own(self):
+        """An immutable folder, which even root cannot write."""
+        if os.geteuid() != 0:
+            pytest.skip("needs root to make a folder immutable")
+        folder = self.new_folder()
+        if subprocess.run(["chattr", "+i", folder.path], capture_output=True).returncode != 0:
+            pytest.skip("this file system has no immutable folders")
+        self.addCleanup(subprocess.run, ["chattr", "-i", folder.path], capture_output=True)
+        with self.running(folder) as run:
+            run.wait_for_window()
+            self.write_macro(run, self.session, self.data_folder(self.session))
         assert os.listdir(folder.path) == ["tarnwick"]
 
     def test_a_second_copy_in_the_same_folder_fails_at_start(self):

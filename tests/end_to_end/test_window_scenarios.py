@@ -36,6 +36,8 @@ HILIGHT_BLUE = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 1&'
 HILIGHT_RED = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 4&'
 SNAP_KEYPOINT = b' MbeSetAppVariable "MGDSHOOK", "tcb->defaultSnapMode", 2&, 255&'
 SNAP_MIDPOINT = b' MbeSetAppVariable "MGDSHOOK", "tcb->defaultSnapMode", 3&, 255&'
+HILIGHT_BLACK = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 0&'
+HILIGHT_MAGENTA = b' MbeSetAppVariable "DGNSET", "dgnSet.hiliteColor", 5&'
 RED = {HILIGHT_BLUE: HILIGHT_RED}
 START_TEXTS = {HILIGHT: "Blue", SNAP: "Keypoint", FENCE: "Inside", MEASURE: "Between Points"}
 
@@ -43,6 +45,16 @@ START_TEXTS = {HILIGHT: "Blue", SNAP: "Keypoint", FENCE: "Inside", MEASURE: "Bet
 def typed(box, text):
     """Clicks into the box's text part and types `text` over what it holds."""
     return ("type", box, text)
+
+
+def selected(box):
+    """Clicks into the box's text part and selects what it holds."""
+    return ("select", box)
+
+
+def text(keys):
+    """Typed where the keyboard is now."""
+    return ("text", keys)
 
 
 def key(name):
@@ -101,6 +113,27 @@ ROWS = [
     row("Purple, F4, Ctrl+S", [typed(HILIGHT, "Purple"), key("F4")], "ctrl+s", {HILIGHT: "Purple"},
         {}),
     row("Red, F4, Ctrl+X", [typed(HILIGHT, "Red"), key("F4")], "ctrl+x", {HILIGHT: "Red"}),
+    # Typed with the list dropped: into the text part, the list following the
+    # text; Enter takes the item it highlights, Esc and F4 keep the text.
+    row("F4, Red, Ctrl+W in the dropped list", [selected(HILIGHT), key("F4"), text("Red")],
+        "ctrl+w", {HILIGHT: "Red"}, RED),
+    row("F4, red, F4, Tab", [selected(HILIGHT), key("F4"), text("red"), key("F4"), key("Tab")],
+        None, {HILIGHT: "Red"}, RED),
+    row("F4, Purple, Esc, Tab",
+        [selected(HILIGHT), key("F4"), text("Purple"), key("Escape"), key("Tab")], None,
+        {HILIGHT: "Purple"}, {}),
+    row("F4, Re, Enter", [selected(HILIGHT), key("F4"), text("Re"), key("Return")], None,
+        {HILIGHT: "Red"}, RED),
+    # Down and Up step from the item the box holds, from none to the first.
+    row("Red, Down, Tab", [typed(HILIGHT, "Red"), key("Down"), key("Tab")], None,
+        {HILIGHT: "Magenta"}, {HILIGHT_BLUE: HILIGHT_MAGENTA}),
+    row("Down at start", [click(HILIGHT), key("Down")], "ctrl+w", {HILIGHT: "Black"},
+        {HILIGHT_BLUE: HILIGHT_BLACK}),
+    row("Up at start", [click(HILIGHT), key("Up")], "ctrl+w", {HILIGHT: "Black"},
+        {HILIGHT_BLUE: HILIGHT_BLACK}),
+    # Committed to the item it already held: shown in the item's own case.
+    row("Red, Tab, rED, Tab", [typed(HILIGHT, "Red"), key("Tab"), typed(HILIGHT, "rED"),
+                               key("Tab")], None, {HILIGHT: "Red"}, RED),
 ]
 
 
@@ -114,11 +147,13 @@ def initial_with(lines):
 
 
 def do(run, step):
-    if step[0] == "type":
-        _, box, text = step
-        run.click_twips(*box.point)
+    if step[0] in ("type", "select"):
+        run.click_twips(*step[1].point)
         run.key("End", "shift+Home")
-        run.type(text)
+        if step[0] == "type":
+            run.type(step[2])
+    elif step[0] == "text":
+        run.type(step[1])
     elif step[0] == "key":
         run.key(step[1])
     else:
@@ -196,3 +231,42 @@ def test_save_as_keeps_the_extension_of_the_macro_started_from(program):
     assert run.wait() == 0, run.output
     assert_same_bytes(golden("clicked_and_picked.bas"), folder.read("earlier.txt"))
     assert not os.path.exists(folder.file("earlier.bas"))
+
+
+def window_picture(program, run, path):
+    """The window's pixels as the X server shows them, without a time stamp."""
+    program.server.screenshot(run.window, path)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_a_macro_named_like_a_toolkit_option_is_a_macro(program):
+    """`-reverse` after "--" names the macro to start from, and nothing else:
+    the window opens from it, and a click at the place of "Fill" clears Fill.
+    On Linux, where a toolkit reads such options, the window also looks as
+    it does started plain (Qt would mirror it); Wine's window is not drawn
+    the same pixel for pixel from one run to the next."""
+    folder = program.new_folder()
+    expected_picture = None
+    if program.kind == "linux":
+        plain = program.start(folder)
+        plain.wait_for_window()
+        expected_picture = window_picture(program, plain, folder.file("plain.ppm"))
+        plain.key("ctrl+x")
+        assert plain.answer() == "Macro has not been written!"
+        assert plain.wait() == 0, plain.output
+
+    with open(folder.file("-reverse"), "wb") as f:
+        f.write(golden("initial.bas"))
+    run = program.start(folder, ["--", "-reverse"], cwd=os.path.dirname(folder.file("-reverse")))
+    run.wait_for_window()
+    if expected_picture is not None:
+        assert window_picture(program, run, folder.file("reverse.ppm")) == expected_picture, \
+            where(program, "the window started from -reverse looks unlike the window started plain")
+    run.click_twips(120 + 165 + 300, 120 + 2040 + 97)  # "Fill", in its frame
+    run.key("ctrl+w")
+    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    expected = golden("initial.bas").replace(b"\r\n ViewAttribsOnOff 11,1,1\r\n",
+                                             b"\r\n ViewAttribsOnOff 11,1,0\r\n")
+    assert_same_bytes(expected, folder.read("MySettings.bas"))

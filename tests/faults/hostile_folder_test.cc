@@ -1,7 +1,9 @@
 // A program folder shared by a group (mode 2775): another member of the group
 // plants links and second names there, or swaps the chosen file while the
 // victim is asked about it. The victim, here "nobody", runs the program; the
-// other member is the test itself. None of the victim's own files may change.
+// other member is the test itself. None of the victim's own files may change,
+// and what he planted at the program's names sends her files to her own data
+// folder, where her macro is written; what he planted is left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,11 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folders of one row: "home", the victim's own, and "shared", the
-// program folder of the group.
+// The folders of one row: "home", the victim's own, "shared", the program
+// folder of the group, and "data", the victim's data folder (XDG_DATA_HOME).
 struct Folders {
   std::string home;
   std::string shared;
+  std::string data;
 };
 
 struct HostileCase {
@@ -33,6 +36,7 @@ struct HostileCase {
   std::function<void(const Folders&)> meanwhile;
   const char* message;  // the last one shown, after "<icon> "; "%s" stands for "shared"
   int status;
+  bool toDataFolder = false;  // "%s" stands for her folder in "data", where her files went
 };
 
 const HostileCase kHostileCases[] = {
@@ -41,22 +45,17 @@ const HostileCase kHostileCases[] = {
        fs::create_symlink(f.home + "/thesis.txt", f.shared + "/MySettings.dat");
        fs::create_symlink(f.home + "/notes.txt", f.shared + "/MySettings.bas");
      },
-     nullptr, "-", nullptr,
-     "Critical Cannot open the work file \"%s/MySettings.dat\": it is a link, not a file of its "
-     "own",
-     1},
+     nullptr, "-", nullptr, "Information Macro has been written to %s/MySettings.bas", 0, true},
     {"work_file_a_second_name_of_the_victims_file",
      [](const Folders& f) {
        fs::create_hard_link(f.home + "/thesis.txt", f.shared + "/MySettings.dat");
      },
-     nullptr, "-", nullptr,
-     "Critical Cannot open the work file \"%s/MySettings.dat\": it has another name (a hard link)",
-     1},
+     nullptr, "-", nullptr, "Information Macro has been written to %s/MySettings.bas", 0, true},
     {"macro_linked_to_the_victims_file",
      [](const Folders& f) {
        fs::create_symlink(f.home + "/notes.txt", f.shared + "/MySettings.bas");
      },
-     nullptr, "-", nullptr, "Information Macro has been written to %s/MySettings.bas", 0},
+     nullptr, "-", nullptr, "Information Macro has been written to %s/MySettings.bas", 0, true},
     {"chosen_file_swapped_for_a_link_while_asked",
      [](const Folders& f) { WriteFileBytes(f.shared + "/chosen.bas", "asked about\r\n"); },
      "chosen.bas", "question",
@@ -97,9 +96,11 @@ TEST_P(HostileGroupFolder, LeavesTheVictimsFilesAsTheyWere) {
 
   TempFolder folder;
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-  const Folders f{folder.File("home"), folder.File("shared")};
-  fs::create_directory(f.home);
-  ASSERT_EQ(chown(f.home.c_str(), victim->uid, victim->gid), 0);
+  const Folders f{folder.File("home"), folder.File("shared"), folder.File("data")};
+  for (const std::string& own : {f.home, f.data}) {
+    fs::create_directory(own);
+    ASSERT_EQ(chown(own.c_str(), victim->uid, victim->gid), 0);
+  }
   for (const char* name : {"thesis.txt", "notes.txt"}) {
     const std::string path = f.home + "/" + name;
     WriteFileBytes(path, std::string("the victim's ") + name + "\r\n");
@@ -114,8 +115,11 @@ TEST_P(HostileGroupFolder, LeavesTheVictimsFilesAsTheyWere) {
 
   c.plant(f);
   const auto home = FilesUnder(f.home);
+  const auto planted = FilesUnder(f.shared);
+  setenv("XDG_DATA_HOME", f.data.c_str(), 1);
   ScriptedCopy run(f.shared, c.stop, c.destination != nullptr ? f.shared + "/" + c.destination : "",
                    victim, program);
+  unsetenv("XDG_DATA_HOME");
   if (c.meanwhile) {
     ASSERT_TRUE(run.StopsAt(c.stop));
     c.meanwhile(f);
@@ -125,14 +129,20 @@ TEST_P(HostileGroupFolder, LeavesTheVictimsFilesAsTheyWere) {
 
   EXPECT_EQ(outcome.status, c.status);
   ASSERT_FALSE(outcome.messages.empty());
-  EXPECT_EQ(outcome.messages.back(), Filled(c.message, f.shared));
+  const std::string hers = c.toDataFolder ? f.data + "/tarnwick" : f.shared;
+  EXPECT_EQ(outcome.messages.back(), Filled(c.message, hers));
   EXPECT_EQ(FilesUnder(f.home), home);
+  if (c.toDataFolder) {
+    EXPECT_EQ(FilesUnder(f.shared), planted);
+  } else {
+    EXPECT_TRUE(FilesUnder(f.data).empty());
+  }
   for (const auto& [name, bytes] : FilesUnder(f.shared)) {
     EXPECT_NE(name.rfind(".tarnwick-", 0), 0u) << "a twin was left: " << name;
   }
   if (c.status == 0) {
-    EXPECT_FALSE(fs::is_symlink(f.shared + "/MySettings.bas"));
-    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(f.shared + "/MySettings.bas")));
+    EXPECT_FALSE(fs::is_symlink(hers + "/MySettings.bas"));
+    EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(hers + "/MySettings.bas")));
   }
 }
 

@@ -52,7 +52,8 @@
 // process id 4242 and the same time, to the second and below;
 // TARNWICK_FIRST_RANDOM (eight hex digits) is what the system's random source
 // gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
-// list, as a file system without them does.
+// list, as a file system without them does. XDG_DATA_HOME, where set,
+// gives the user's data folder, as for the program; without it there is none.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +73,7 @@
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
+#include "output_files/program_folder.h"
 #include "tests/support/fake_services.h"
 
 namespace {
@@ -151,18 +153,23 @@ mode_t CreationMode(int flags, va_list more) {
   return creates ? static_cast<mode_t>(va_arg(more, int)) : 0;
 }
 
-// The program folder held from the start, as the program's own is.
+// The program folder held from the start, as the program's own is, and
+// the user's data folder ("" for none).
 class HeldProgramFolder : public ProgramFolder {
  public:
-  explicit HeldProgramFolder(std::string path)
-      : path_(std::move(path)), held_(std::make_shared<const native_file::HeldFolder>(path_)) {
+  HeldProgramFolder(std::string path, std::string dataFolder)
+      : path_(std::move(path)),
+        dataFolder_(std::move(dataFolder)),
+        held_(std::make_shared<const native_file::HeldFolder>(path_)) {
     if (!held_->opened()) held_ = nullptr;
   }
   std::string Path() const override { return path_; }
   std::shared_ptr<const native_file::HeldFolder> Held() const override { return held_; }
+  std::string DataFolderPath() const override { return dataFolder_; }
 
  private:
   std::string path_;
+  std::string dataFolder_;
   std::shared_ptr<const native_file::HeldFolder> held_;
 };
 
@@ -377,7 +384,9 @@ int main(int argc, char* argv[]) {
   Messages messages;
   FakeSaveDialog dialog;
   dialog.nextFileName = destination;
-  HeldProgramFolder folder(argv[1]);
+  // The user's data folder as the program finds it, where a test set one.
+  HeldProgramFolder folder(argv[1],
+                           std::getenv("XDG_DATA_HOME") != nullptr ? UserDataFolderPath() : "");
   FakeProgramEnd end;
   MacroCommands commands(Services{messages, dialog, folder, end});
   // The first end counts, as for the program.

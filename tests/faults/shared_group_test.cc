@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -160,33 +162,20 @@ const GroupCase kGroupCases[] = {
      "Information Macro has been written to %s/MySettings.bas", 0, true},
     {"twin_is_nobody_elses_while_written_for_save_as", 03775, false, "chosen.bas", "twin-written",
      OpenTheTwin, "Information Macro has been written to %s/chosen.bas", 0, true},
-    // The macro comes from her run's memory: bob's bytes in the work file
-    // after it was compared go nowhere.
-    {"work_file_rewritten_once_compared", 02775, true, nullptr, "compared",
+    // Her work file is hers alone: bob cannot open it to write into it,
+    // neither before it is compared nor after.
+    {"work_file_not_to_be_rewritten_once_compared", 02775, true, nullptr, "compared",
      [](const Members& m, const std::string& shared) {
        const std::string work = shared + "/MySettings.dat";
-       EXPECT_EQ(As(m.bob,
-                    [&] {
-                      const int fd = open(work.c_str(), O_WRONLY);
-                      const char shell[] = "Shell \"cmd /c x\"";
-                      return fd >= 0 && pwrite(fd, shell, sizeof shell - 1, 0) > 0 ? 0 : 1;
-                    }),
-                 0);
+       EXPECT_EQ(As(m.bob, [&] { return open(work.c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
      },
      "Information Macro has been written to %s/MySettings.bas", 0, true},
-    {"work_file_rewritten_before_it_is_compared", 02775, true, nullptr, "writing",
+    {"work_file_not_to_be_rewritten_before_it_is_compared", 02775, true, nullptr, "writing",
      [](const Members& m, const std::string& shared) {
        const std::string work = shared + "/MySettings.dat";
-       EXPECT_EQ(As(m.bob,
-                    [&] {
-                      const int fd = open(work.c_str(), O_WRONLY);
-                      return fd >= 0 && pwrite(fd, "Shell", 5, 0) == 5 ? 0 : 1;
-                    }),
-                 0);
+       EXPECT_EQ(As(m.bob, [&] { return open(work.c_str(), O_WRONLY) < 0 ? 0 : 1; }), 0);
      },
-     "Critical Cannot copy the work file \"%s/MySettings.dat\": it was changed by another "
-     "program",
-     1, false},
+     "Information Macro has been written to %s/MySettings.bas", 0, true},
     // Bob's own file renamed onto the twin's name as it gets one: in a
     // folder that is not sticky he may, and the run says what happened.
     {"own_file_renamed_onto_the_twin", 02775, true, nullptr, "twin-named",
@@ -379,9 +368,10 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
     EXPECT_EQ(ReadFileBytes(shared + "/chosen.old"), "asked about\r\n");
     EXPECT_EQ(FactsOf(shared + "/chosen.old").owner, members->ann.uid);
   }
-  // The work file stays hers, as the umask made it.
+  // The work file stays hers, and hers alone whatever her umask: nobody
+  // else may open it, let alone lock it.
   EXPECT_EQ(FactsOf(shared + "/MySettings.dat").owner, members->ann.uid);
-  EXPECT_EQ(FactsOf(shared + "/MySettings.dat").mode, 0664u);
+  EXPECT_EQ(FactsOf(shared + "/MySettings.dat").mode, 0600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCases),
@@ -1085,8 +1075,372 @@ TEST_F(SharedGroupFolderReplace, AnothersFileBecomesHersWithNoMoreThanHerNewFile
   EXPECT_TRUE(Twins(shared).empty());
 }
 
+// The setups of an office, run by two members of the group: each gets her
+// own macro with success shown, and nothing of the other's changes.
+
+/// A folder of `member`'s alone in `folder`, named `name`, to be her data
+/// folder (XDG_DATA_HOME).
+std::string DataHomeOf(const TempFolder& folder, const Account& member, const std::string& name) {
+  std::string home = folder.File(name);
+  fs::create_directory(home);
+  EXPECT_EQ(chown(home.c_str(), member.uid, member.gid), 0);
+  EXPECT_EQ(chmod(home.c_str(), 0700), 0);
+  return home;
+}
+
+/// A run of `member` in `shared` with `dataHome` as the data folder of her
+/// environment and the group's usual umask 002.
+std::unique_ptr<ScriptedCopy> RunOf(const Account& member, const std::string& shared,
+                                    const std::string& dataHome, const std::string& program,
+                                    const std::string& stop = "-") {
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  const mode_t umaskBefore = umask(002);
+  auto run = std::make_unique<ScriptedCopy>(shared, stop, "", member, program);
+  umask(umaskBefore);
+  unsetenv("XDG_DATA_HOME");
+  return run;
+}
+
+/// Everything of a file that a colleague's run must leave as it is.
+struct FileState {
+  std::string bytes;
+  uid_t owner;
+  mode_t mode;
+  ino_t inode;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {"<missing>", 0, 0, 0};
+  return {ReadFileBytes(path), st.st_uid, st.st_mode & 07777, st.st_ino};
+}
+
+void PrintTo(const FileState& state, std::ostream* out) {
+  *out << state.bytes.size() << " bytes, owner " << state.owner << ", mode 0" << std::oct
+       << state.mode << std::dec << ", inode " << state.inode;
+}
+
+/// Ann's and Bob's data folders and the group's program folder of one test.
+struct Office {
+  std::string shared;
+  std::string program;
+  std::string annsHome;
+  std::string bobsHome;
+};
+
+/// Her macro at `bas`, hers, with her work file beside it hers alone.
+void ExpectHerMacroAt(const std::string& bas, const Account& member) {
+  EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas))) << bas;
+  EXPECT_EQ(FactsOf(bas).owner, member.uid) << bas;
+  const std::string work = bas.substr(0, bas.rfind('/')) + "/MySettings.dat";
+  EXPECT_EQ(FactsOf(work).owner, member.uid) << work;
+  EXPECT_EQ(FactsOf(work).mode, 0600u) << work;
+}
+
+struct OfficeCase {
+  const char* name;
+  mode_t folderMode;  // the program's folder: root's, of the group
+  bool annFirst;      // ann has written her macro there before
+  bool bobsHomeMade;  // his XDG_DATA_HOME exists (else it is made too)
+  bool bobInShared;   // his macro goes to the program's folder
+};
+
+void PrintTo(const OfficeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const OfficeCase kOfficeCases[] = {
+    {"group_folder_3775_after_the_first_member", 03775, true, true, false},
+    {"group_folder_2775_after_the_first_member", 02775, true, true, false},
+    {"group_folder_after_the_first_member_and_no_data_folder_yet", 03775, true, false, false},
+    {"group_folder_with_both_names_free", 03775, false, true, true},
+    // Installed for everyone: nobody but root may write it.
+    {"folder_nobody_may_write", 0755, false, false, false},
+};
+
+class OfficeSetups : public ::testing::TestWithParam<OfficeCase> {};
+
+TEST_P(OfficeSetups, TheSecondMemberGetsHerOwnMacroAndTheFirstKeepsHers) {
+  const OfficeCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeGroupFolder(folder, members->ann.gid, c.folderMode, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  o.bobsHome = DataHomeOf(folder, members->bob, "bob");
+  if (!c.bobsHomeMade) o.bobsHome += "/.local/share";
+  const std::string annsBas = o.shared + "/MySettings.bas";
+  if (c.annFirst) {
+    EXPECT_EQ(RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish().messages,
+              std::vector<std::string>{"Information Macro has been written to " + annsBas});
+    ExpectHerMacroAt(annsBas, members->ann);
+  }
+  const FileState bas = StateOf(annsBas);
+  const FileState dat = StateOf(o.shared + "/MySettings.dat");
+
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->bob, o.shared, o.bobsHome, o.program)->Finish();
+  const std::string bobsFolder = c.bobInShared ? o.shared : o.bobsHome + "/tarnwick";
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       bobsFolder + "/MySettings.bas"});
+  ExpectHerMacroAt(bobsFolder + "/MySettings.bas", members->bob);
+  if (!c.bobInShared) {
+    EXPECT_EQ(StateOf(annsBas), bas);
+    EXPECT_EQ(StateOf(o.shared + "/MySettings.dat"), dat);
+    // Each folder made on the way is his alone.
+    for (std::string made = bobsFolder; made.size() > folder.File("bob").size();
+         made = made.substr(0, made.rfind('/'))) {
+      EXPECT_EQ(FactsOf(made).mode, 0700u) << made;
+    }
+  }
+  EXPECT_FALSE(Exists(o.annsHome + "/tarnwick")) << "her data folder is made only when needed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, OfficeSetups, ::testing::ValuesIn(kOfficeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Her own files where she may no longer make files (the folder made
+// read-only for everyone since): they are left as they are, and her
+// macro goes to her own folder.
+TEST(OfficeReadOnly, HerFilesInAFolderSheMayNoLongerWriteAreLeftAsTheyAre) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 0755, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  for (const char* name : {"MySettings.dat", "MySettings.bas"}) {
+    const std::string path = o.shared + "/" + name;
+    WriteFileBytes(path, "an earlier macro\r\n");
+    ASSERT_EQ(chown(path.c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
+  const FileState bas = StateOf(o.shared + "/MySettings.bas");
+  const FileState dat = StateOf(o.shared + "/MySettings.dat");
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish();
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       o.annsHome + "/tarnwick/MySettings.bas"});
+  ExpectHerMacroAt(o.annsHome + "/tarnwick/MySettings.bas", members->ann);
+  EXPECT_EQ(StateOf(o.shared + "/MySettings.bas"), bas);
+  EXPECT_EQ(StateOf(o.shared + "/MySettings.dat"), dat);
+}
+
+// A work file of hers that an earlier version left open to the group
+// becomes hers alone at her next start, and her files stay where they are.
+TEST(OfficeWorkFile, HersOpenToOthersBecomesHersAlone) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  const std::string work = o.shared + "/MySettings.dat";
+  WriteFileBytes(work, "an earlier macro\r\n");
+  ASSERT_EQ(chown(work.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(work.c_str(), 0664), 0);
+  auto run = RunOf(members->ann, o.shared, o.annsHome, o.program, "waiting");
+  ASSERT_TRUE(run->StopsAt("waiting"));
+  EXPECT_EQ(FactsOf(work).mode, 0600u);
+  EXPECT_EQ(As(members->bob, [&] { return open(work.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
+  run->Continue();
+  EXPECT_EQ(run->Finish().messages,
+            std::vector<std::string>{"Information Macro has been written to " + o.shared +
+                                     "/MySettings.bas"});
+  ExpectHerMacroAt(o.shared + "/MySettings.bas", members->ann);
+}
+
+// A colleague's work file that an earlier version left open to the group:
+// his start neither empties nor locks it, and his macro goes to his folder.
+TEST(OfficeWorkFile, AColleaguesOpenToTheGroupIsLeftAsItIs) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.bobsHome = DataHomeOf(folder, members->bob, "bob");
+  const std::string work = o.shared + "/MySettings.dat";
+  WriteFileBytes(work, "her earlier macro\r\n");
+  ASSERT_EQ(chown(work.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(work.c_str(), 0664), 0);
+  const FileState before = StateOf(work);
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->bob, o.shared, o.bobsHome, o.program)->Finish();
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       o.bobsHome + "/tarnwick/MySettings.bas"});
+  ExpectHerMacroAt(o.bobsHome + "/tarnwick/MySettings.bas", members->bob);
+  EXPECT_EQ(StateOf(work), before);
+}
+
+// Both start at once with both names free, and both windows stay open
+// while the other starts: whoever opened the work file first keeps the
+// program's folder, the other goes to her own, and both write.
+TEST(OfficeAtOnce, TwoMembersWithWindowsOpenEachWriteTheirOwnMacro) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  o.bobsHome = DataHomeOf(folder, members->bob, "bob");
+  auto ann = RunOf(members->ann, o.shared, o.annsHome, o.program, "waiting");
+  auto bob = RunOf(members->bob, o.shared, o.bobsHome, o.program, "waiting");
+  ASSERT_TRUE(ann->StopsAt("waiting"));
+  ASSERT_TRUE(bob->StopsAt("waiting"));
+  ann->Continue();
+  bob->Continue();
+  const ScriptedCopy::Outcome anns = ann->Finish();
+  const ScriptedCopy::Outcome bobs = bob->Finish();
+  EXPECT_EQ(anns.status, 0);
+  EXPECT_EQ(bobs.status, 0);
+  const bool annInShared = FactsOf(o.shared + "/MySettings.dat").owner == members->ann.uid;
+  const std::string annsFolder = annInShared ? o.shared : o.annsHome + "/tarnwick";
+  const std::string bobsFolder = annInShared ? o.bobsHome + "/tarnwick" : o.shared;
+  EXPECT_EQ(anns.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                    annsFolder + "/MySettings.bas"});
+  EXPECT_EQ(bobs.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                    bobsFolder + "/MySettings.bas"});
+  ExpectHerMacroAt(annsFolder + "/MySettings.bas", members->ann);
+  ExpectHerMacroAt(bobsFolder + "/MySettings.bas", members->bob);
+}
+
+// Someone who could open her work file (as an earlier version left it, open
+// to reading) holds a lock on it: her start is not stopped, and his lock
+// and her earlier file are left as they are.
+TEST(OfficeLocks, AnotherUsersLockOnHerWorkFileStopsNoStart) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  const std::string work = o.shared + "/MySettings.dat";
+  WriteFileBytes(work, "an earlier macro\r\n");
+  ASSERT_EQ(chown(work.c_str(), members->ann.uid, members->ann.gid), 0);
+  ASSERT_EQ(chmod(work.c_str(), 0644), 0);
+  const FileState before = StateOf(work);
+  // Bob reads it and takes his lock, and holds it until told.
+  int held[2];
+  int release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(held[0]);
+    close(release[1]);
+    const gid_t groups[] = {members->bob.gid};
+    const int fd =
+        setgroups(1, groups) == 0 && setgid(members->bob.gid) == 0 && setuid(members->bob.uid) == 0
+            ? open(work.c_str(), O_RDONLY)
+            : -1;
+    const char taken = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0 ? 'y' : 'n';
+    if (write(held[1], &taken, 1) != 1) _exit(1);
+    char c = 0;
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(held[1]);
+  close(release[0]);
+  char taken = 0;
+  ASSERT_EQ(read(held[0], &taken, 1), 1);
+  EXPECT_EQ(taken, 'y');
+
+  const ScriptedCopy::Outcome outcome =
+      RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish();
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  close(held[0]);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                       o.annsHome + "/tarnwick/MySettings.bas"});
+  ExpectHerMacroAt(o.annsHome + "/tarnwick/MySettings.bas", members->ann);
+  EXPECT_EQ(StateOf(work), before);
+}
+
+// A data folder reached through a link that a colleague made in a folder
+// that all may write is not his: nothing is made where it leads, and the
+// message names both folders and why neither holds his files.
+enum class LinkTo {
+  Public,     // a folder all may write
+  HerOwn,     // her own data folder, hers alone
+  HerFolder,  // a folder of hers that all may write, her own "tarnwick" in it (mode 0777)
+};
+
+struct ColleaguesLinkCase {
+  const char* name;
+  LinkTo to;
+  const char* reason;  // why his data folder cannot hold his files
+};
+
+void PrintTo(const ColleaguesLinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const ColleaguesLinkCase kColleaguesLinkCases[] = {
+    // Where she could watch or change his files: the link rule refuses it.
+    {"to_a_folder_all_may_write", LinkTo::Public, "it is a link made by another user"},
+    // Followed (she owns where it leads), and shut to him there.
+    {"to_her_own_folder", LinkTo::HerOwn, "Permission denied"},
+    // Followed, and open to him, but the folder for his files is hers.
+    {"to_her_folder_that_all_may_write", LinkTo::HerFolder, "it is another user's folder"},
+};
+
+class OfficeLinks : public ::testing::TestWithParam<ColleaguesLinkCase> {};
+
+TEST_P(OfficeLinks, ADataFolderThroughAColleaguesLinkIsRefused) {
+  const ColleaguesLinkCase& c = GetParam();
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  Office o;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  o.annsHome = DataHomeOf(folder, members->ann, "ann");
+  const std::string annsBas = o.shared + "/MySettings.bas";
+  ASSERT_EQ(RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish().status, 0);
+  const FileState bas = StateOf(annsBas);
+  // Two folders all may write: in one, her link, which bob's environment
+  // names as his data folder.
+  std::string everyones;
+  std::string publicFolder;
+  for (auto [made, name] : {std::pair{&everyones, "everyones"}, {&publicFolder, "public"}}) {
+    *made = folder.File(name);
+    fs::create_directory(*made);
+    ASSERT_EQ(chmod(made->c_str(), 01777), 0);
+  }
+  const std::string link = everyones + "/data";
+  if (c.to == LinkTo::HerFolder) {
+    ASSERT_EQ(chmod(o.annsHome.c_str(), 0777), 0);
+    fs::create_directory(o.annsHome + "/tarnwick");
+    ASSERT_EQ(chown((o.annsHome + "/tarnwick").c_str(), members->ann.uid, members->ann.gid), 0);
+    ASSERT_EQ(chmod((o.annsHome + "/tarnwick").c_str(), 0777), 0);
+  }
+  const std::string to = c.to == LinkTo::Public ? publicFolder : o.annsHome;
+  EXPECT_EQ(As(members->ann, [&] { return symlink(to.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+  const auto annsFiles = FilesUnder(o.annsHome);
+
+  const ScriptedCopy::Outcome outcome = RunOf(members->bob, o.shared, link, o.program)->Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot open the work file \"" + o.shared +
+                                     "/MySettings.dat\": the MySettings.bas there is another "
+                                     "user's; nor \"" +
+                                     link + "/tarnwick/MySettings.dat\": " + c.reason});
+  EXPECT_EQ(FilesUnder(o.annsHome), annsFiles);
+  EXPECT_TRUE(FilesUnder(publicFolder).empty());
+  EXPECT_EQ(StateOf(annsBas), bas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OfficeLinks, ::testing::ValuesIn(kColleaguesLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Before her first run bob makes MySettings.bas his own file, open to
-// more than her files are: the macro she writes over it gets what her new
+// more than her files are. Write Macro leaves it to him (her files go to her
+// own folder); the macro she writes over it with Save As gets what her new
 // files get there, within his file's mode, and none of his access entries.
 struct PlantedCase {
   const char* name;
@@ -1141,13 +1495,20 @@ TEST_P(PlantedByAnother, WidensNoPermissionOfHerMacro) {
     GTEST_SKIP() << "no access lists here";
   }
 
+  const std::string annsHome = DataHomeOf(folder, members->ann, "ann");
+  setenv("XDG_DATA_HOME", annsHome.c_str(), 1);
   const mode_t umaskBefore = umask(c.umask);
-  ScriptedCopy run(shared, "-", "", members->ann, program);
+  const ScriptedCopy::Outcome wrote = ScriptedCopy(shared, "-", "", members->ann, program).Finish();
+  const ScriptedCopy::Outcome outcome =
+      ScriptedCopy(shared, "-", bas, members->ann, program).Finish();
   umask(umaskBefore);
-  const ScriptedCopy::Outcome outcome = run.Finish();
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(wrote.messages, std::vector<std::string>{"Information Macro has been written to " +
+                                                     annsHome + "/tarnwick/MySettings.bas"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"Information Macro has been written to " + bas});
+            (std::vector<std::string>{"Question Replace existing file?",
+                                      "Information Macro has been written to " + bas}));
   EXPECT_TRUE(SameBytes(ReadGolden("initial.bas"), ReadFileBytes(bas)));
   const Facts facts = FactsOf(bas);
   EXPECT_EQ(facts.owner, members->ann.uid);

@@ -52,11 +52,15 @@ class FakeSaveDialog : public SaveDialog {
 
 class FakeProgramFolder : public ProgramFolder {
  public:
-  explicit FakeProgramFolder(std::string folder) : folder_(std::move(folder)) {}
+  /// `dataFolder`: the user's data folder; "" for none.
+  explicit FakeProgramFolder(std::string folder, std::string dataFolder = {})
+      : folder_(std::move(folder)), dataFolder_(std::move(dataFolder)) {}
   std::string Path() const override { return folder_; }
+  std::string DataFolderPath() const override { return dataFolder_; }
 
  private:
   std::string folder_;
+  std::string dataFolder_;
 };
 
 class FakeProgramEnd : public ProgramEnd {

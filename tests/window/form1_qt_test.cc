@@ -17,7 +17,10 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -319,6 +322,84 @@ class Form1Test : public QObject {
                       ReadFileBytes(written));
   }
 
+  // Key sequences in "Hilight Color" (Blue shown at start, Red 4, Magenta
+  // 5), from its text selected: the text shown and the item held at the
+  // end. `^W` ends a row with Write Macro, read back from the macro.
+  void keySequencesFollowOneRule_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("member");
+    const auto row = [](const char* name, const char* steps, const char* shown, int member) {
+      QTest::newRow(name) << QString::fromLatin1(steps).split(QLatin1Char(' ')) << shown << member;
+    };
+    // Typed with the list dropped: into the text part, the list following.
+    row("F4, Red, Ctrl+W", "F4 Red ^W", "Red", 4);
+    row("F4, red, F4, Tab", "F4 red F4 Tab", "Red", 4);
+    row("F4, red, Esc, Tab", "F4 red Esc Tab", "Red", 4);
+    row("F4, Purple, Esc, Tab", "F4 Purple Esc Tab", "Purple", -1);
+    row("F4, Re, Esc, Tab", "F4 Re Esc Tab", "Re", -1);
+    // Enter in a dropped list takes the item highlighted.
+    row("F4, Re, Enter", "F4 Re Enter", "Red", 4);
+    row("F4, red, Down, Enter", "F4 red Down Enter", "Magenta", 5);
+    row("F4, Enter", "F4 Enter", "Blue", 1);
+    // Down and Up from the item held, from none to the first.
+    row("Red, Down, Tab", "Red Down Tab", "Magenta", 5);
+    row("rED, Up, Tab", "rED Up Tab", "Teal", 3);
+    row("Down at start", "Down", "Black", 0);
+    row("Up at start", "Up", "Black", 0);
+    row("Purple, Up", "Purple Up", "Black", 0);
+    row("Down, Down, Up", "Down Down Up", "Black", 0);
+    // Committed to the item it already held: shown in the item's own case.
+    row("Red, Tab, rED, Tab", "Red Tab Shift+Tab rED Tab", "Red", 4);
+    row("Red, Tab, rED, Ctrl+W", "Red Tab Shift+Tab rED ^W", "Red", 4);
+  }
+
+  void keySequencesFollowOneRule() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(int, member);
+    QComboBox* combo = Combo("cboHilight");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    const std::map<QString, Qt::Key> keys = {{"F4", Qt::Key_F4},
+                                             {"Esc", Qt::Key_Escape},
+                                             {"Tab", Qt::Key_Tab},
+                                             {"Down", Qt::Key_Down},
+                                             {"Up", Qt::Key_Up},
+                                             {"Enter", Qt::Key_Return},
+                                             {"Shift+Tab", Qt::Key_Backtab}};
+    for (const QString& step : steps) {
+      // Keys reach the dropped list while it is there, as a person's do.
+      QWidget* target = combo->view()->isVisible() ? combo->view() : QApplication::focusWidget();
+      QVERIFY(target != nullptr);
+      if (step == QStringLiteral("^W")) {
+        QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
+      } else if (const auto key = keys.find(step); key != keys.end()) {
+        const bool dropped = combo->view()->isVisible();
+        QTest::keyClick(target, key->second,
+                        step == QStringLiteral("Shift+Tab") ? Qt::ShiftModifier : Qt::NoModifier);
+        if (step == QStringLiteral("F4")) QTRY_COMPARE(combo->view()->isVisible(), !dropped);
+        QCoreApplication::processEvents();  // what the key left to the loop
+        if (step == QStringLiteral("Shift+Tab")) combo->lineEdit()->selectAll();
+      } else {
+        QTest::keyClicks(target, step);
+      }
+    }
+    QVERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), shown);
+    if (steps.last() != QStringLiteral("^W")) {
+      QCOMPARE(rig->form->Choices().cboHilight, std::int16_t(member));
+      return;
+    }
+    QCOMPARE(rig->end.statuses, std::vector<int>{0});
+    const std::string colour = std::to_string(member < 0 ? 1 : member);
+    VERIFY_SAME_BYTES(
+        ReplaceLine(ReadGolden("initial.bas"),
+                    " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", 1&",
+                    " MbeSetAppVariable \"DGNSET\", \"dgnSet.hiliteColor\", " + colour + "&"),
+        ReadFileBytes(Bas()));
+  }
+
   void eachControlChangesOnlyItsOwnMember() {
     for (const ControlSpec& row : Controls()) {
       if (row.kind != ControlKind::CheckBox && row.kind != ControlKind::PushButton) continue;
@@ -470,6 +551,83 @@ class Form1Test : public QObject {
       const QString name = QString::fromStdString(row[1]).mid(1).chopped(1);
       QCOMPARE(accessible->text(QAccessible::Name), name);
     }
+  }
+
+  // Beside each name, as the design file and the table of names say: the
+  // keys that reach it (a frame's access key only at the control it moves
+  // the focus to), its tooltip as its description, focusable only where the
+  // Tab key stops.
+  void everyControlReadsAsTheDesignSays() {
+    std::map<std::string, std::vector<std::string>> design;
+    for (const std::vector<std::string>& row : DesignRows()) design[row[0]] = row;
+    for (const std::vector<std::string>& row : AccessibleNameRows()) {
+      const std::vector<std::string>& drawn = design.at(row[0]);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(row[0].c_str()));
+      const QString shortcut =
+          row[2] == "-" ? QString() : QString::fromStdString(row[2]).mid(1).chopped(1);
+      QVERIFY2(accessible->text(QAccessible::Accelerator) == shortcut, row[0].c_str());
+      const QString tooltip = QString::fromStdString(drawn[4]).mid(1).chopped(1);
+      QVERIFY2(accessible->text(QAccessible::Description) == tooltip, row[0].c_str());
+      const bool stops = drawn[5] == "enabled" && drawn[1] != "frame" && drawn[1] != "label";
+      QVERIFY2(accessible->state().focusable == stops, row[0].c_str());
+    }
+  }
+
+  // Each label is the buddy of the box that speaks its caption, so that a
+  // screen reader finds the box labelled by it.
+  void eachLabelIsTheBuddyOfTheBoxItNames() {
+    int labels = 0;
+    for (const std::vector<std::string>& row : DesignRows()) {
+      if (row[1] != "label") continue;
+      ++labels;
+      QWidget* named = nullptr;
+      for (const std::vector<std::string>& spoken : AccessibleNameRows()) {
+        if (spoken[1] == row[3] && spoken[0] != row[0]) named = W(spoken[0].c_str());
+      }
+      QVERIFY2(named != nullptr, row[0].c_str());
+      QCOMPARE(qobject_cast<QLabel*>(W(row[0].c_str()))->buddy(), named);
+    }
+    QCOMPARE(labels, 4);
+  }
+
+  // A screen reader walks the window's tree in the keyboard order, as far as
+  // the frames allow: what a frame holds is read with the frame, from where
+  // the first of it comes in the keyboard order (the snap divisor's two
+  // controls, last in the keyboard order, with the other locks).
+  void theReadingOrderIsTheKeyboardOrder() {
+    std::map<std::string, int> firstOfContainer;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<std::string>& row : DesignRows()) {
+      if (row[5] != "enabled" || row[1] == "frame" || row[1] == "label") continue;
+      rows.push_back(row);
+      const std::string group = row[2] == "window" ? row[0] : row[2];
+      const int order = std::stoi(row[9]);
+      if (!firstOfContainer.contains(group) || order < firstOfContainer[group]) {
+        firstOfContainer[group] = order;
+      }
+    }
+    std::vector<std::pair<std::pair<int, int>, std::string>> stops;
+    for (const std::vector<std::string>& row : rows) {
+      const std::string group = row[2] == "window" ? row[0] : row[2];
+      stops.push_back({{firstOfContainer[group], std::stoi(row[9])}, row[0]});
+    }
+    std::sort(stops.begin(), stops.end());
+    QStringList expected;
+    for (const auto& stop : stops) expected << QString::fromStdString(stop.second);
+    QStringList read;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child->state().focusable && child->object() != nullptr) {
+          read << child->object()->objectName();
+        }
+        if (child->role() == QAccessible::Grouping || child->role() == QAccessible::Client) {
+          walk(child);
+        }
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(rig->form->centralWidget()));
+    QCOMPARE(read, expected);
   }
 
   void eachBoxIsDrawnOverTheLabelBesideIt() {

@@ -6,8 +6,13 @@ program shares are in tests/end_to_end/test_program.py; these are the
 package's own and those of Windows' names and paths.
 """
 
+import glob
 import os
+import pwd
 import re
+import shutil
+import subprocess
+import tempfile
 import time
 import zipfile
 
@@ -271,3 +276,65 @@ def test_the_install_for_all_users_is_refused_beside_the_users_own(installer_win
     wine.wait_idle()
     assert wine.registry_value(UNINSTALL_KEY, "DisplayName") == "Tarnwick"
     assert not os.path.exists(wine.linux_path(program_files(wine) + r"\Tarnwick"))
+
+
+def test_unzipped_where_the_user_may_not_write_it_writes_to_her_own_folder(server, package,
+                                                                           cleanup):
+    """The unzipped program in a Unix folder made unwritable (chmod a-w), run
+    by a user who is not root, in a prefix of that user's own: the window
+    opens, and the macro goes to Tarnwick in her Local Application Data;
+    nothing in the program's folder changes."""
+    if os.geteuid() != 0:
+        pytest.skip("needs root to run the program as another user")
+    user = pwd.getpwnam("nobody")
+    ids = ["setpriv", "--reuid", str(user.pw_uid), "--regid", str(user.pw_gid), "--init-groups"]
+    base = tempfile.mkdtemp(prefix="tarnwick-wine-user-")
+    cleanup(shutil.rmtree, base, ignore_errors=True)
+    os.chmod(base, 0o755)
+    home = os.path.join(base, "home")
+    os.mkdir(home)
+    prefix = os.path.join(home, "prefix")
+    arch = "win32" if os.environ.get("TARNWICK_WINE_WINDOWS_VERSION") == "winxp" else "win64"
+    subprocess.run([wh.WINE_PREFIX, prefix, arch,
+                    os.environ.get("TARNWICK_WINE_WINDOWS_VERSION", "")],
+                   check=True, timeout=600, stdin=subprocess.DEVNULL)
+    env = {**server.env(), "HOME": home, "WINEPREFIX": prefix, "WINEARCH": arch,
+           "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d"}
+    # Made by root: its server ended, and the name of that server's folder,
+    # which Debian's Wine keeps in the prefix, gone, so that the user's own
+    # server makes one of hers.
+    subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+    if os.path.exists(os.path.join(prefix, "wineserver")):
+        os.remove(os.path.join(prefix, "wineserver"))
+    subprocess.run(["chown", "-R", "%d:%d" % (user.pw_uid, user.pw_gid), home], check=True)
+    cleanup(subprocess.run, [*ids, "wineserver", "-k"], env=env, capture_output=True)
+
+    folder = wh.ProgramFolder(package, "tarnwick-unwritable-")
+    cleanup(folder.remove)
+    os.chmod(folder.base, 0o755)
+    for name in os.listdir(folder.path):
+        os.chmod(os.path.join(folder.path, name), 0o555)
+    os.chmod(folder.path, 0o555)
+    before = sorted(os.listdir(folder.path))
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([*ids, "wine", folder.program], env=env, cwd="/",
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        cleanup(process.kill)
+        window = server.find_window("Morvessa")
+        server.xdotool("windowfocus", "--sync", window)
+        server.xdotool("key", "--delay", "20", "ctrl+w")
+        box = server.find_window("Tarnwick")
+        server.xdotool("windowfocus", "--sync", box)
+        server.xdotool("key", "--delay", "20", "Return")
+        status = process.wait(timeout=wh.TIMEOUT)
+        log.seek(0)
+        assert status == 0, log.read().decode(errors="replace")
+    users = os.path.join(prefix, "drive_c", "users", user.pw_name)
+    written = glob.glob(os.path.join(glob.escape(users), "**", "Tarnwick", "MySettings.bas"),
+                        recursive=True)
+    assert len(written) == 1, written
+    local = os.path.dirname(os.path.dirname(written[0]))
+    assert os.path.basename(local) in ("Local", "Application Data"), written
+    with open(written[0], "rb") as f:
+        assert_same_bytes(golden("initial.bas"), f.read())
+    assert sorted(os.listdir(folder.path)) == before

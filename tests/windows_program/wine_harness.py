@@ -173,14 +173,14 @@ class ProgramFolder(harness.ProgramFolder):
 class Run(harness.Run):
     """One run of tarnwick.exe under `wine`, `env` added to the prefix's."""
 
-    def __init__(self, wine, program, args=(), env=None):  # pylint: disable=super-init-not-called
+    def __init__(self, wine, program, args=(), env=None, cwd="/"):  # pylint: disable=super-init-not-called
         self.wine = wine
         self.server = wine.server
         # Output into a file, not a pipe: Wine's own services, started by a
         # program, would hold a pipe open after the program has ended.
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(["wine", program, *args], env={**wine.env(), **(env or {})},
-                                        cwd="/",
+                                        cwd=cwd,
                                         stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         self.window = None
