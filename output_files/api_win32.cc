@@ -58,6 +58,15 @@ HMODULE LoadFromSystemFolder(const wchar_t* name) {
   return LoadLibraryW(path.c_str());
 }
 
+HMODULE Shell32() {
+  static HMODULE const loaded = LoadFromSystemFolder(L"shell32.dll");
+  return loaded;
+}
+
+CommandLineToArgvWFunction CommandLineToArgvW() {
+  return FindInShell32<CommandLineToArgvWFunction>("CommandLineToArgvW");
+}
+
 void NarrowDllSearch() {
   using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
   constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -73,6 +82,10 @@ void NarrowDllSearch() {
 
 GetFinalPathNameByHandleWFunction GetFinalPathNameByHandleW() {
   return FindNewer<GetFinalPathNameByHandleWFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
+}
+
+CompareStringOrdinalFunction CompareStringOrdinal() {
+  return FindNewer<CompareStringOrdinalFunction>(L"kernel32.dll", "CompareStringOrdinal");
 }
 
 FileInformationByHandleFunction GetFileInformationByHandleEx() {

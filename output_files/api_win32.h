@@ -36,6 +36,25 @@ Function FindNewer(const wchar_t* module, const char* name) {
 /// it cannot be loaded.
 HMODULE LoadFromSystemFolder(const wchar_t* name);
 
+/// shell32 of the system folder, loaded by its full path the first time it
+/// is asked for, which is after the DLL search is narrowed; null when it
+/// cannot be loaded. The program never imports it: a DLL imported is loaded
+/// while the system starts the program, before `main` narrows the search,
+/// and under Wine shell32 brings in DLLs by name (shcore, shlwapi) that the
+/// program's folder would then give.
+HMODULE Shell32();
+
+/// The function `name` of shell32, as the type it has; null when shell32
+/// or the function is missing.
+template <typename Function>
+Function FindInShell32(const char* name) {
+  return FindIn<Function>(Shell32(), name);
+}
+
+// shell32, every Windows NT.
+using CommandLineToArgvWFunction = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+CommandLineToArgvWFunction CommandLineToArgvW();
+
 /// Keeps the system from loading DLLs out of the program's folder or the
 /// current one, for the rest of the run: where the system has
 /// SetDefaultDllDirectories (Windows 8, Vista and 7 with the update that
@@ -48,6 +67,8 @@ void NarrowDllSearch();
 using GetFinalPathNameByHandleWFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 GetFinalPathNameByHandleWFunction GetFinalPathNameByHandleW();
 inline constexpr DWORD kVolumeNameDos = 0;  // VOLUME_NAME_DOS
+using CompareStringOrdinalFunction = int(WINAPI*)(LPCWCH, int, LPCWCH, int, BOOL);
+CompareStringOrdinalFunction CompareStringOrdinal();
 
 /// FILE_BASIC_INFO of GetFileInformationByHandleEx, and FileBasicInformation
 /// of ntdll, which XP has: the same layout.

@@ -20,9 +20,10 @@ struct LastLook {
 
 // What is at the destination's name now still is what the destination
 // allows to replace, in the folder it was chosen in. For the program's own
-// file, `earlier` is the file its permissions were taken from, if any.
+// file, `earlier` is what stood at its name when its permissions were
+// chosen, if anything.
 LastLook CheckTarget(const Destination& destination, const WorkFile& work,
-                     const native_file::HeldFile* earlier = nullptr) {
+                     const native_file::FileFacts* earlier = nullptr) {
   const native_file::HeldFolder& folder = *destination.folder;
   if (!folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
   native_file::FileFacts facts;
@@ -37,8 +38,8 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
           facts.kind != FileKind::Missing) {
         FailCopy(destination.path, NotAFileReason(facts.kind));
       }
-      if (earlier != nullptr && earlier->opened() &&
-          (facts.kind != earlier->facts().kind || facts.identity != earlier->facts().identity)) {
+      if (earlier != nullptr &&
+          (facts.kind != earlier->kind || facts.identity != earlier->identity)) {
         FailCopy(destination.path, texts::kNotTheChosenFile);
       }
       break;
@@ -85,16 +86,21 @@ void ReplaceFile(const std::string& macro, const Destination& destination, const
   if (!file.Sync()) FailCopy(destination.path, native_file::LastErrorText());
   // Only now, with the macro in it and on the disk, may others get what the
   // final permissions give them.
-  std::optional<native_file::HeldFile> earlier;
+  std::optional<native_file::HeldFile> held;
+  std::optional<native_file::FileFacts> earlier;
   switch (destination.rule) {
     case Destination::Rule::ChosenExisting:
       file.TakePermissionsOf(*destination.file);
       break;
     case Destination::Rule::OwnFile:
-      earlier.emplace(*destination.folder, destination.name);
-      if (earlier->opened() && earlier->facts().kind == native_file::FileKind::Regular) {
-        file.TakePermissionsOf(*earlier);
+      held.emplace(*destination.folder, destination.name);
+      if (held->opened()) earlier = held->facts();
+      if (earlier && earlier->kind == native_file::FileKind::Regular) {
+        file.TakePermissionsOf(*held);
       } else {
+        // Only a file is held on: a system may refuse to replace a name
+        // whose end is open (Wine, for what a link leads to).
+        held.reset();
         file.TakeNewFilePermissions();
       }
       break;

@@ -90,9 +90,10 @@ bool Close(std::FILE* file);
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
 #ifdef _WIN32
-/// The full path of the file that `path` leads to, every link on the way
-/// followed. False when there is none (a link to nothing) or the system
-/// cannot tell. (POSIX walks by handle instead: WalkToName.)
+/// The path that `path` leads to: `path` as it is, for who made a link at
+/// the name cannot be known on Windows, so that such a link is never
+/// followed (FactsAt reports it as a link); links on the way to its folder
+/// are the system's to follow. (POSIX walks by handle instead: WalkToName.)
 bool Resolve(const std::string& path, std::string& resolved);
 #endif
 
@@ -141,12 +142,22 @@ class HeldFolder {
   bool MayMakeFiles() const;
 
   std::intptr_t handle() const { return handle_; }
+#ifdef _WIN32
+  /// Its path as the system gives it for the held handle, every link on
+  /// the way resolved; empty where the system cannot say (Windows XP).
+  const std::wstring& finalPath() const {
+    return finalPath_;
+  }
+#endif
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::string path_;
   std::intptr_t handle_ = kNone;
   FileIdentity identity_;
+#ifdef _WIN32
+  std::wstring finalPath_;  // asked once, when the folder is taken
+#endif
 };
 
 /// How a walk under the link rule ended.

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <ntsecapi.h>
-#include <shellapi.h>
 #include <wincrypt.h>
 
 #include <cerrno>
@@ -86,20 +85,180 @@ std::string FolderPrefix(const std::string& path) {
   return {};
 }
 
+/// The final path of what `handle` has open ("\\?\C:\Tools\x.bas"), every
+/// link on the way resolved, through `finalPathOf`. False, with the reason
+/// kept, when the system cannot say.
+bool FinalPathOf(win32_api::GetFinalPathNameByHandleWFunction finalPathOf, HANDLE handle,
+                 std::wstring& path) {
+  path.assign(MAX_PATH, L'\0');
+  DWORD length =
+      finalPathOf(handle, path.data(), static_cast<DWORD>(path.size()), win32_api::kVolumeNameDos);
+  if (length >= path.size()) {
+    path.resize(length);
+    length = finalPathOf(handle, path.data(), static_cast<DWORD>(path.size()),
+                         win32_api::kVolumeNameDos);
+  }
+  if (length == 0 || length >= path.size()) return Fail();
+  path.resize(length);
+  return true;
+}
+
+/// Whether the two names are one to the file system, which ignores case.
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  const auto compare = win32_api::CompareStringOrdinal();
+  if (compare == nullptr) return a == b;
+  return compare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                 TRUE) == CSTR_EQUAL;
+}
+
+/// `path` without separators at its end.
+std::wstring_view WithoutEndSeparators(std::wstring_view path) {
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.remove_suffix(1);
+  return path;
+}
+
+/// The last part of `path`, after its last separator.
+std::wstring_view LastPart(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+}
+
+/// `path` as a full path in the system's own spelling: relative parts
+/// taken from the current folder, trailing dots and spaces of a name
+/// dropped, as CreateFileW reads it. Changes nothing on the disk.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return full;
+}
+
+/// Whether `path` names one of the system's devices (CON, NUL, COM1, in
+/// any folder and with any extension, or "\\.\" and a device's name),
+/// which the system spells "\\.\NAME" in full. Asked once an open has
+/// failed for a reason other than a missing name.
+bool NamesADevice(const std::wstring& path) {
+  return FullPath(path).rfind(LR"(\\.\)", 0) == 0;
+}
+
+enum class Named { Itself, Elsewhere, Unknown };
+
+/// Whether the regular file open as `handle`, opened through `widePath`,
+/// is the file of that name itself, not one that a link there leads to:
+/// its final path is that of its folder followed by the name as the folder
+/// holds it (an 8.3 name expanded first). `folderFinalPath` is the
+/// folder's, empty to ask for it here. Windows XP cannot say: there the
+/// reparse-point attribute alone decides. Unknown, with the reason kept,
+/// when the system cannot say.
+Named NamedItself(HANDLE handle, const std::wstring& widePath,
+                  const std::wstring& folderFinalPath) {
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  if (finalPathOf == nullptr) return Named::Itself;
+  const std::wstring full = FullPath(widePath);
+  const std::size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return Named::Itself;
+  std::wstring folderPath = folderFinalPath;
+  if (folderPath.empty()) {
+    // Followed as any folder on the way is.
+    HANDLE folder = CreateFileW(full.substr(0, slash + 1).c_str(), 0, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+      Fail();
+      return Named::Unknown;
+    }
+    const bool known = FinalPathOf(finalPathOf, folder, folderPath);
+    CloseHandle(folder);
+    if (!known) return Named::Unknown;
+  }
+  std::wstring filePath;
+  if (!FinalPathOf(finalPathOf, handle, filePath)) return Named::Unknown;
+  const std::wstring_view name = std::wstring_view(full).substr(slash + 1);
+  const std::wstring_view fileName = LastPart(filePath);
+  if (fileName == name && IsTheNameItself(filePath, folderPath, name)) return Named::Itself;
+  // The name's own entry in the folder, its name as the folder holds it: a
+  // short name expanded, the case as stored. Under Wine a name in another
+  // case may be an entry of its own, a link to the other.
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(full.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return Named::Elsewhere;
+  FindClose(search);
+  const std::wstring_view entryName = entry.cFileName;
+  return entryName == fileName && IsTheNameItself(filePath, folderPath, entryName)
+             ? Named::Itself
+             : Named::Elsewhere;
+}
+
+/// `facts`, of the file open as `handle` through `widePath`, made those of
+/// a link when a regular file there is not the name's own. False, with
+/// the reason kept, when the system cannot say.
+bool MarkLinkThatLeadsElsewhere(HANDLE handle, const std::wstring& widePath,
+                                const std::wstring& folderFinalPath, FileFacts& facts) {
+  if (facts.kind != FileKind::Regular) return true;
+  switch (NamedItself(handle, widePath, folderFinalPath)) {
+    case Named::Itself:
+      return true;
+    case Named::Elsewhere:
+      facts.kind = FileKind::Link;
+      return true;
+    case Named::Unknown:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsTheNameItself(std::wstring_view fileFinalPath, std::wstring_view folderFinalPath,
+                     std::wstring_view name) {
+  const std::size_t slash = fileFinalPath.find_last_of(L'\\');
+  if (slash == std::wstring_view::npos) return false;
+  return SameName(fileFinalPath.substr(slash + 1), name) &&
+         SameName(WithoutEndSeparators(fileFinalPath.substr(0, slash)),
+                  WithoutEndSeparators(folderFinalPath));
+}
+
+namespace {
+
+bool SystemReplaceFile(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+  return ReplaceFileW(replaced, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr) !=
+         0;
+}
+
+bool SystemGenRandom(void* bytes, unsigned long size) {
+  return RtlGenRandom(bytes, size) != FALSE;
+}
+
+bool SystemCryptGenRandom(std::uintptr_t provider, unsigned long size, unsigned char* bytes) {
+  return CryptGenRandom(static_cast<HCRYPTPROV>(provider), size, bytes) != 0;
+}
+
+}  // namespace
+
+SystemCalls::SystemCalls()
+    : replaceFile(SystemReplaceFile),
+      genRandom(SystemGenRandom),
+      cryptGenRandom(SystemCryptGenRandom) {}
+
+SystemCalls& Calls() {
+  static SystemCalls calls;
+  return calls;
+}
 
 bool RandomBytes(RandomSource source, void* bytes, std::size_t size) {
   const auto length = static_cast<ULONG>(size);
   if (source == RandomSource::RtlGenRandom) {
     // SystemFunction036 of advapi32: no failure code of its own.
-    return RtlGenRandom(bytes, length) || FailWith(ERROR_GEN_FAILURE);
+    return Calls().genRandom(bytes, length) || FailWith(ERROR_GEN_FAILURE);
   }
   HCRYPTPROV provider = 0;
   if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL,
                             CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return Fail();
   }
-  const bool filled = CryptGenRandom(provider, length, static_cast<BYTE*>(bytes)) != 0;
+  const bool filled = Calls().cryptGenRandom(provider, length, static_cast<BYTE*>(bytes));
   const DWORD error = GetLastError();
   CryptReleaseContext(provider, 0);
   return filled || FailWith(error);
@@ -146,7 +305,11 @@ bool FactsOfHandle(HANDLE handle, FileFacts& facts) {
   return true;
 }
 
-bool FactsAt(const std::string& path, FileFacts& facts) {
+namespace {
+
+/// FactsAt, in a folder whose final path is `folderFinalPath` (empty: to
+/// be asked).
+bool FactsAtIn(const std::string& path, const std::wstring& folderFinalPath, FileFacts& facts) {
   facts = FileFacts{};
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
@@ -157,11 +320,24 @@ bool FactsAt(const std::string& path, FileFacts& facts) {
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || FailWith(error);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    // A console, without one to open, is still a device.
+    if (NamesADevice(widePath)) {
+      facts.kind = FileKind::Device;
+      return true;
+    }
+    return FailWith(error);
   }
-  const bool known = FactsOfHandle(handle, facts);
+  const bool known = FactsOfHandle(handle, facts) &&
+                     MarkLinkThatLeadsElsewhere(handle, widePath, folderFinalPath, facts);
   CloseHandle(handle);
   return known;
+}
+
+}  // namespace
+
+bool FactsAt(const std::string& path, FileFacts& facts) {
+  return FactsAtIn(path, {}, facts);
 }
 
 bool RunsAsRoot() {
@@ -178,17 +354,30 @@ std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFa
   std::wstring widePath;
   if (!ToWide(path, widePath)) return nullptr;
   // Created when missing, left as it is otherwise; a reparse point is opened
-  // as itself, not followed.
-  HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // as itself, not followed. A file is made only where no name is: under
+  // Wine a Unix link is followed even to make a file, so a link that leads
+  // nowhere would make one where it leads.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = 0;
+  for (const DWORD how : {OPEN_EXISTING, CREATE_NEW, OPEN_EXISTING}) {
+    handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, how,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) break;
+    error = GetLastError();
+    if (error != (how == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_FILE_NOT_FOUND)) break;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
     FactsAt(path, facts);
+    // A name that cannot be made and leads to no file: a link to nothing.
+    if (error == ERROR_FILE_NOT_FOUND && facts.kind == FileKind::Missing) {
+      facts.kind = FileKind::Link;
+    }
     FailWith(error);
     return nullptr;
   }
-  if (!FactsOfHandle(handle, facts)) {
+  if (!FactsOfHandle(handle, facts) ||
+      !MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts)) {
     CloseHandle(handle);
     return nullptr;
   }
@@ -291,45 +480,9 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
 }
 
 bool Resolve(const std::string& path, std::string& resolved) {
-  std::wstring widePath;
-  if (!ToWide(path, widePath)) return false;
-  const DWORD attributes = GetFileAttributesW(widePath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail();
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    resolved = path;
-    return true;
-  }
-  // Opened without FILE_FLAG_OPEN_REPARSE_POINT, the handle is the target's.
-  HANDLE target = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return Fail();
-  // Windows before Vista has no links to files, and no way to ask where a
-  // reparse point leads: it is refused there.
-  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
-  if (finalPathOf == nullptr) {
-    CloseHandle(target);
-    return FailWith(ERROR_NOT_SUPPORTED);
-  }
-  std::wstring finalPath(MAX_PATH, L'\0');
-  DWORD length = finalPathOf(target, finalPath.data(), static_cast<DWORD>(finalPath.size()),
-                             win32_api::kVolumeNameDos);
-  if (length >= finalPath.size()) {
-    finalPath.resize(length);
-    length = finalPathOf(target, finalPath.data(), static_cast<DWORD>(finalPath.size()),
-                         win32_api::kVolumeNameDos);
-  }
-  const DWORD error = GetLastError();
-  CloseHandle(target);
-  if (length == 0 || length >= finalPath.size()) return FailWith(error);
-  finalPath.resize(length);
-  // "\\?\C:\x" is "C:\x", and "\\?\UNC\server\share" is "\\server\share".
-  if (finalPath.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-    finalPath.erase(0, 6);
-    finalPath[0] = L'\\';
-  } else if (finalPath.rfind(L"\\\\?\\", 0) == 0) {
-    finalPath.erase(0, 4);
-  }
-  resolved = wide_text::ToUtf8(finalPath);
+  // Who made a link cannot be known here: a link at the name is not
+  // followed, and is refused as a link by whoever asks for its facts.
+  resolved = path;
   return true;
 }
 
@@ -407,21 +560,43 @@ bool FreeName(const HeldFolder& folder, std::string& name) {
   return FailWith(ERROR_FILE_EXISTS);
 }
 
-/// Removes `path` only if it is the file `identity`, through a handle on it,
-/// so that a file put at the name meanwhile is left as it is. True when it
-/// was that file and is gone.
-bool RemoveIfItIs(const std::string& path, const FileIdentity& identity) {
+/// Removes `name` in `folder` only if it is the file `identity` under a
+/// name of its own, through a handle on it, so that a file put at the name
+/// meanwhile, or one that a link put there leads to, is left as it is.
+/// True when it was that file and is gone.
+bool RemoveIfItIs(const HeldFolder& folder, const std::string& name, const FileIdentity& identity) {
   std::wstring widePath;
-  if (!ToWide(path, widePath)) return false;
+  if (!ToWide(folder.PathOf(name), widePath)) return false;
   HANDLE handle = CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Fail();
   FileFacts facts;
-  const bool removed = FactsOfHandle(handle, facts) && facts.kind == FileKind::Regular &&
-                       facts.identity == identity && (win32_api::DeleteOnClose(handle) || Fail());
+  const bool removed = FactsOfHandle(handle, facts) &&
+                       MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts) &&
+                       facts.kind == FileKind::Regular && facts.identity == identity &&
+                       (win32_api::DeleteOnClose(handle) || Fail());
   CloseHandle(handle);
   return removed;
+}
+
+/// Where the file open as `handle` is now, as a path to name in a message;
+/// "" where the system cannot say.
+std::string WhereItIsNow(HANDLE handle) {
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  std::wstring path;
+  if (handle == INVALID_HANDLE_VALUE || finalPathOf == nullptr ||
+      !FinalPathOf(finalPathOf, handle, path)) {
+    return {};
+  }
+  // "\\?\C:\x" is "C:\x", and "\\?\UNC\server\share" is "\\server\share".
+  if (path.rfind(LR"(\\?\UNC\)", 0) == 0) {
+    path.erase(0, 6);
+    path[0] = L'\\';
+  } else if (path.rfind(LR"(\\?\)", 0) == 0) {
+    path.erase(0, 4);
+  }
+  return wide_text::ToUtf8(path);
 }
 
 }  // namespace
@@ -440,6 +615,11 @@ HeldFolder::HeldFolder(std::string path) : path_(std::move(path)) {
     return;
   }
   identity_ = facts.identity;
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  if (finalPathOf != nullptr && !FinalPathOf(finalPathOf, handle, finalPath_)) {
+    CloseHandle(handle);
+    return;
+  }
   handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -464,7 +644,7 @@ bool HeldFolder::StillAtItsPath() const {
 }
 
 bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
-  return native_file::FactsAt(PathOf(name), facts);
+  return FactsAtIn(PathOf(name), finalPath_, facts);
 }
 
 bool HeldFolder::Facts(FileFacts& facts) const {
@@ -511,9 +691,13 @@ WalkResult WalkToName(const std::string& path, WalkedName& end) {
 }
 
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
-  HANDLE handle = OpenToIdentify(folder.PathOf(name), FILE_FLAG_OPEN_REPARSE_POINT);
+  const std::string path = folder.PathOf(name);
+  std::wstring widePath;
+  if (!ToWide(path, widePath)) return;
+  HANDLE handle = OpenToIdentify(path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return;
-  if (!FactsOfHandle(handle, facts_)) {
+  if (!FactsOfHandle(handle, facts_) ||
+      !MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts_)) {
     CloseHandle(handle);
     return;
   }
@@ -658,7 +842,7 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
     return ReplaceResult::Failed;
   }
   FileFacts facts;
-  if (!native_file::FactsAt(folder_.PathOf(name), facts)) return ReplaceResult::Failed;
+  if (!folder_.FactsAt(name, facts)) return ReplaceResult::Failed;
   if (facts.kind != FileKind::Regular) {
     // A link is replaced itself, not what it leads to; nothing there is a
     // plain move.
@@ -680,36 +864,68 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   if (!FreeName(folder_, backup) || !ToWide(folder_.PathOf(backup), wideBackup)) {
     return ReplaceResult::Failed;
   }
-  if (!ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str(), REPLACEFILE_WRITE_THROUGH,
-                    nullptr, nullptr)) {
+  if (!Calls().replaceFile(wideTo.c_str(), wideFrom.c_str(), wideBackup.c_str())) {
     Fail();
     return ReplaceResult::Failed;
   }
   tempName_.clear();
-  if (RemoveIfItIs(folder_.PathOf(backup), expected)) return ReplaceResult::Replaced;
+  // What came out, held so that it is known wherever it is moved.
+  HANDLE out = OpenToIdentify(folder_.PathOf(backup), FILE_FLAG_OPEN_REPARSE_POINT);
+  FileFacts outFacts;
+  const bool known = out != INVALID_HANDLE_VALUE && FactsOfHandle(out, outFacts) &&
+                     MarkLinkThatLeadsElsewhere(out, wideBackup, folder_.finalPath(), outFacts);
+  if (known && outFacts.kind == FileKind::Regular && outFacts.identity == expected &&
+      (replacedIdentity_.file == 0 || outFacts.identity == replacedIdentity_)) {
+    // The file meant: kept under its name of the program's own until this
+    // file has been found at the name.
+    CloseHandle(out);
+    earlierName_ = backup;
+    earlierIdentity_ = expected;
+    earlierKeptAs_ = folder_.PathOf(backup);
+    return ReplaceResult::Replaced;
+  }
   // Another file came out: it goes back to its name, and the new file,
-  // which the replace puts under a free name, is removed.
+  // which the replace puts under a free name, is removed. What stands at
+  // the name then must be the file that came out; where it is not, it is
+  // named where it is.
   std::string aside;
   std::wstring wideAside;
-  if (FreeName(folder_, aside) && ToWide(folder_.PathOf(aside), wideAside) &&
-      ReplaceFileW(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str(), REPLACEFILE_WRITE_THROUGH,
-                   nullptr, nullptr)) {
-    RemoveIfItIs(folder_.PathOf(aside), identity_);
-    return ReplaceResult::NotTheFileMeant;
+  const bool putBack = FreeName(folder_, aside) && ToWide(folder_.PathOf(aside), wideAside) &&
+                       Calls().replaceFile(wideTo.c_str(), wideBackup.c_str(), wideAside.c_str());
+  if (putBack) {
+    RemoveIfItIs(folder_, aside, identity_);
+    FileFacts atName;
+    if (!known || (folder_.FactsAt(name, atName) && atName.kind == FileKind::Regular &&
+                   atName.identity == outFacts.identity)) {
+      if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+      return ReplaceResult::NotTheFileMeant;
+    }
+    // Named only where the system says where it is for sure (Wine gives
+    // the name the handle was opened by).
+    const std::string where = WhereItIsNow(out);
+    FileFacts whereFacts;
+    if (!where.empty() && FactsAt(where, whereFacts) && whereFacts.identity == outFacts.identity) {
+      keptAs_ = where;
+    }
+    CloseHandle(out);
+    return ReplaceResult::EarlierNotPutBack;
   }
   keptAs_ = folder_.PathOf(backup);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   return ReplaceResult::NotTheFileMeant;
 }
 
 void NewFile::RemoveEarlier() {
-  // The system's replace has taken the earlier file out already.
+  if (earlierName_.empty()) return;
+  RemoveIfItIs(folder_, earlierName_, earlierIdentity_);
+  earlierName_.clear();
+  earlierKeptAs_.clear();
 }
 
 bool NewFile::IsAt(const std::string& name) const {
   FileFacts facts;
-  return native_file::FactsAt(folder_.PathOf(name), facts) && facts.kind == FileKind::Regular &&
-         (facts.identity == identity_ ||
-          (replacedIdentity_.file != 0 && facts.identity == replacedIdentity_));
+  return folder_.FactsAt(name, facts) && facts.kind == FileKind::Regular &&
+         facts.identity == identity_;
 }
 
 void FailWritesPastTheSizeLimit() {
@@ -731,7 +947,12 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
   HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    Fail();
+    const DWORD error = GetLastError();
+    // A console or a busy pipe that cannot be opened is no file either.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && NamesADevice(widePath)) {
+      return SmallFileResult::NotRegular;
+    }
+    FailWith(error);
     return SmallFileResult::Failed;
   }
   SmallFileResult result = SmallFileResult::Read;
@@ -760,7 +981,8 @@ SmallFileResult ReadSmallRegularFile(const std::string& path, std::size_t limit,
 
 std::vector<std::string> ProgramArguments(int argc, char* const argv[]) {
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  const auto split = win32_api::CommandLineToArgvW();
+  wchar_t** wide = split == nullptr ? nullptr : split(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   if (wide == nullptr) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
@@ -787,8 +1009,7 @@ std::string UserDataFolder() {
   // never imported, so that no DLL beside the program is taken for it.
   using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
   constexpr int kLocalAppData = 0x001c;  // CSIDL_LOCAL_APPDATA
-  const auto getFolderPath = win32_api::FindIn<GetFolderPathFunction>(
-      win32_api::LoadFromSystemFolder(L"shell32.dll"), "SHGetFolderPathW");
+  const auto getFolderPath = win32_api::FindInShell32<GetFolderPathFunction>("SHGetFolderPathW");
   if (getFolderPath == nullptr) {
     Fail();
     return {};

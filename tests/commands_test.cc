@@ -249,7 +249,12 @@ const RefusedCase kRefusedCases[] = {
        return Both(f.File("sub"));
      },
      "it is a folder"},
-#ifndef _WIN32
+#ifdef _WIN32
+    // The system's device names, whatever the folder and the extension.
+    {"nul_bas", [](const TempFolder& f) { return Both(f.File("nul.bas")); },
+     "it is a device, not a file"},
+    {"con", [](const TempFolder& f) { return Both(f.File("CON")); }, "it is a device, not a file"},
+#else
     {"a_second_name_of_the_work_file",
      [](const TempFolder& f) {
        fs::create_hard_link(f.File("MySettings.dat"), f.File("second.bas"));

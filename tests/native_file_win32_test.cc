@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 
 #include "output_files/api_win32.h"
+#include "output_files/delivery.h"
 #include "output_files/file_error.h"
 #include "output_files/texts.h"
 #include "output_files/windows_headers_win32.h"
@@ -130,9 +133,98 @@ TEST(WindowsFallbacks, TheNewFileTakesTheHiddenAttributeOfTheFileItReplaces) {
   }
 }
 
-// Where the system cannot say where a link leads, it is refused, not
-// followed by a guess.
-TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
+// ---- A name that leads elsewhere is a link ----------------------------------
+
+struct FinalPathCase {
+  const char* name;
+  const wchar_t* file;    // the final path of the file opened
+  const wchar_t* folder;  // the final path of the folder it was opened in
+  const wchar_t* asNamed;
+  bool itself;
+};
+
+const FinalPathCase kFinalPathCases[] = {
+    {"the_name_itself", LR"(\\?\C:\Tools\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", true},
+    {"named_in_another_case", LR"(\\?\C:\Tools\MySettings.bas)", LR"(\\?\C:\Tools)",
+     L"mysettings.BAS", true},
+    {"at_the_root_of_a_drive", LR"(\\?\C:\x.bas)", LR"(\\?\C:\)", L"x.bas", true},
+    {"on_a_share", LR"(\\?\UNC\server\share\x.bas)", LR"(\\?\UNC\server\share\)", L"x.bas", true},
+    {"a_link_to_another_folder", LR"(\\?\Z:\home\b\target.txt)", LR"(\\?\Z:\home\a)", L"link.txt",
+     false},
+    {"a_link_to_another_name_beside_it", LR"(\\?\Z:\a\target.txt)", LR"(\\?\Z:\a)", L"link.txt",
+     false},
+    {"a_link_to_its_own_name_elsewhere", LR"(\\?\Z:\b\x.bas)", LR"(\\?\Z:\a)", L"x.bas", false},
+    {"a_link_into_a_subfolder", LR"(\\?\C:\Tools\sub\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", false},
+    {"a_link_into_a_folder_named_alike", LR"(\\?\C:\Tools2\x.bas)", LR"(\\?\C:\Tools)", L"x.bas",
+     false},
+    {"a_link_to_another_drive", LR"(\\?\D:\Tools\x.bas)", LR"(\\?\C:\Tools)", L"x.bas", false},
+};
+
+TEST(WindowsLinks, ANameIsItselfOnlyWhereItsFilesFinalPathIsItsFolderAndName) {
+  for (const FinalPathCase& c : kFinalPathCases) {
+    EXPECT_EQ(native_file::IsTheNameItself(c.file, c.folder, c.asNamed), c.itself) << c.name;
+  }
+}
+
+/// The short (8.3) spelling of `path`, or "" where the system makes none.
+std::string ShortPath(const std::string& path) {
+  const std::wstring wide = Utf8Path(path).wstring();
+  std::wstring shortPath(MAX_PATH, L'\0');
+  const DWORD length =
+      GetShortPathNameW(wide.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) return {};
+  shortPath.resize(length);
+  return shortPath == wide ? std::string() : Utf8String(shortPath);
+}
+
+// A file is its own under every spelling of its name, on every system: as
+// it is, in another case, by its short name, in a folder named by its
+// short name.
+TEST(WindowsLinks, EverySpellingOfAFilesOwnNameIsTheFileItself) {
+  TempFolder folder;
+  const std::string longFolder = folder.File("Folder of Macros");
+  ASSERT_TRUE(CreateDirectoryW(Utf8Path(longFolder).wstring().c_str(), nullptr));
+  const std::string file = longFolder + "\\MySettings.bas";
+  WriteFileBytes(file, "macro");
+  const std::string shortFile = ShortPath(file);
+  const std::string shortFolder = ShortPath(longFolder);
+  if (shortFile.empty() || shortFolder.empty()) GTEST_SKIP() << "no short names here";
+  const std::string shortName = shortFile.substr(shortFile.find_last_of('\\') + 1);
+  struct Spelling {
+    const char* name;
+    std::string folder;
+    std::string file;
+  };
+  const Spelling spellings[] = {
+      {"as_it_is", longFolder, "MySettings.bas"},
+      {"in_another_case", longFolder, "MYSETTINGS.bas"},
+      {"by_its_short_name", longFolder, shortName},
+      {"in_a_folder_by_its_short_name", shortFolder, "MySettings.bas"},
+  };
+  for (const SystemCase& system : kSystems) {
+    const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+    for (const Spelling& spelling : spellings) {
+      const native_file::HeldFolder held(spelling.folder);
+      ASSERT_TRUE(held.opened()) << spelling.name;
+      native_file::FileFacts facts;
+      ASSERT_TRUE(native_file::FactsAt(held.PathOf(spelling.file), facts)) << spelling.name;
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      ASSERT_TRUE(held.FactsAt(spelling.file, facts)) << spelling.name;
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      const native_file::HeldFile heldFile(held, spelling.file);
+      EXPECT_EQ(heldFile.facts().kind, FileKind::Regular) << system.name << ", " << spelling.name;
+      std::FILE* opened = native_file::OpenOwnFile(held, spelling.file, facts);
+      ASSERT_NE(opened, nullptr) << spelling.name;
+      std::fclose(opened);
+      EXPECT_EQ(facts.kind, FileKind::Regular) << system.name << ", " << spelling.name;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(file), "macro");
+}
+
+// Who made a link cannot be known here: one chosen is refused as a link on
+// every system, never followed.
+TEST(WindowsLinks, ASystemLinkChosenIsRefusedAsALink) {
   TempFolder folder;
   const std::string target = folder.File("target.bas");
   const std::string link = folder.File("link.bas");
@@ -147,17 +239,9 @@ TEST(WindowsFallbacks, ALinkIsFollowedOnlyWhereTheSystemSaysWhereItLeads) {
   }
   for (const SystemCase& system : kSystems) {
     const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
-    std::string resolved;
-    const bool followed = native_file::Resolve(link, resolved);
-    // (Wine may not say where a link leads even with the newer function.)
-    if (system.newerFunctionsHidden) {
-      EXPECT_FALSE(followed) << system.name;
-      // The system's words for ERROR_NOT_SUPPORTED, as the manual quotes them.
-      EXPECT_EQ(native_file::LastErrorText(), "The request is not supported.") << system.name;
-    } else if (followed) {
-      EXPECT_EQ(native_file::Absolute(resolved), native_file::Absolute(target)) << system.name;
-    }
+    EXPECT_EQ(ChosenDestination(link).refusal, texts::kIsALink) << system.name;
   }
+  EXPECT_EQ(ReadFileBytes(target), "macro");
 }
 
 // ---- The names of the program's own files --------------------------------
@@ -261,19 +345,47 @@ TEST(WindowsNewFile, ANameTakenAtTheLastMomentIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(folder.File("new.bas")), "someone else's");
 }
 
+// The clean-up takes away the temporary name only while it leads to the new
+// file: another file put there meanwhile is left as it is.
+TEST(WindowsNewFile, TheCleanUpLeavesAnotherFileAtTheTemporaryName) {
+  TempFolder folder;
+  WriteFileBytes(folder.File("new.bas"), "someone else's");
+  std::string temporary;
+  {
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    native_file::NewFile file(held);
+    ASSERT_TRUE(file.created()) << native_file::LastErrorText();
+    const std::set<std::string> names = TemporaryNamesIn(folder.path());
+    ASSERT_EQ(names.size(), 1u);
+    temporary = *names.begin();
+    // Closed, and left under its temporary name.
+    ASSERT_EQ(file.PlaceNew("new.bas"), native_file::PlaceResult::NameTaken);
+    ASSERT_TRUE(MoveFileExW(Utf8Path(folder.File(temporary)).wstring().c_str(),
+                            Utf8Path(folder.File("moved")).wstring().c_str(), 0));
+    WriteFileBytes(folder.File(temporary), "another's");
+  }
+  EXPECT_EQ(ReadFileBytes(folder.File(temporary)), "another's");
+}
+
 struct ReplaceCase {
   const char* name;
   bool expected;          // the file at the name when the macro was written is the one meant
   bool swappedMeanwhile;  // another file put at the name before the replace
+  bool lookedAgain;       // the one meant is what the last look found there, not the model
   native_file::ReplaceResult result;
   const char* atName;  // the bytes at the name afterwards
 };
 
 const ReplaceCase kReplaceCases[] = {
-    {"the_file_meant", true, false, native_file::ReplaceResult::Replaced, "macro"},
-    {"another_file_swapped_in", true, true, native_file::ReplaceResult::NotTheFileMeant,
+    {"the_file_meant", true, false, false, native_file::ReplaceResult::Replaced, "macro"},
+    {"another_file_swapped_in", true, true, false, native_file::ReplaceResult::NotTheFileMeant,
      "important"},
-    {"a_file_where_none_was", false, false, native_file::ReplaceResult::NotTheFileMeant, "target"},
+    {"a_file_where_none_was", false, false, false, native_file::ReplaceResult::NotTheFileMeant,
+     "target"},
+    // Only the file whose permissions it took may be taken out.
+    {"another_file_swapped_in_before_the_last_look", true, true, true,
+     native_file::ReplaceResult::NotTheFileMeant, "important"},
 };
 
 // The system's replace takes out what is at the name: only the file meant
@@ -293,7 +405,7 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
       ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << c.name;
       ASSERT_TRUE(file.Sync()) << c.name;
       file.TakePermissionsOf(model);
-      const native_file::FileIdentity expected =
+      native_file::FileIdentity expected =
           c.expected ? model.facts().identity : native_file::FileIdentity{};
       if (c.swappedMeanwhile) {
         // The two names swapped, as another user of the folder may.
@@ -304,10 +416,22 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
         ASSERT_TRUE(MoveFileExW(important.c_str(), target.c_str(), 0)) << c.name;
         ASSERT_TRUE(MoveFileExW(between.c_str(), important.c_str(), 0)) << c.name;
       }
+      if (c.lookedAgain) {
+        native_file::FileFacts there;
+        ASSERT_TRUE(held.FactsAt("target.bas", there)) << c.name;
+        expected = there.identity;
+      }
       EXPECT_EQ(file.Replace("target.bas", expected), c.result) << c.name;
       EXPECT_EQ(file.keptAs(), "") << c.name;
+      if (c.result == native_file::ReplaceResult::Replaced) {
+        // Kept until the new file has been found at its name.
+        EXPECT_EQ(ReadFileBytes(file.earlierKeptAs()), "target") << c.name;
+        EXPECT_TRUE(file.IsAt("target.bas")) << c.name;
+        file.RemoveEarlier();
+      }
+      EXPECT_EQ(file.earlierKeptAs(), "") << c.name;
     }
-    // Once the files held are let go, the file taken out is gone with them.
+    // Once the files held are let go, the file taken out is gone.
     EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), c.atName) << c.name;
     EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"important.bas", "target.bas"}))
         << c.name;
@@ -315,6 +439,151 @@ TEST(WindowsNewFile, ReplaceTakesOutOnlyTheFileMeant) {
               c.swappedMeanwhile ? "target" : "important")
         << c.name;
   }
+}
+
+// ---- The system calls that Wine cannot be made to fail -----------------------
+
+/// Puts the system's own calls back when a test ends.
+class StandIns {
+ public:
+  StandIns() = default;
+  ~StandIns() { native_file::Calls() = native_file::SystemCalls{}; }
+  StandIns(const StandIns&) = delete;
+  StandIns& operator=(const StandIns&) = delete;
+};
+
+// Where the system's first source of random gives nothing, the
+// cryptographic provider gives the temporary name; where neither does, no
+// file is made, and the reason is told.
+TEST(WindowsRandomNames, TheCryptographicProviderStandsInForRtlGenRandom) {
+  struct Row {
+    const char* name;
+    bool cryptFails;
+  };
+  for (const Row& row : {Row{"rtl_gen_random_fails", false}, Row{"both_fail", true}}) {
+    const StandIns standIns;
+    native_file::Calls().genRandom = [](void*, unsigned long) { return false; };
+    if (row.cryptFails) {
+      native_file::Calls().cryptGenRandom = [](std::uintptr_t, unsigned long, unsigned char*) {
+        SetLastError(NTE_FAIL);
+        return false;
+      };
+    }
+    TempFolder folder;
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    const native_file::NewFile file(held);
+    EXPECT_EQ(file.created(), !row.cryptFails) << row.name << ": " << native_file::LastErrorText();
+    EXPECT_EQ(TemporaryNamesIn(folder.path()).size(), row.cryptFails ? 0u : 1u) << row.name;
+  }
+}
+
+// The stand-in for the system's replace: whether the real one is made, on
+// each call (given how many came before), and what happens right after it
+// (given the folder).
+std::function<bool(int)> gReplaceMade;
+std::function<void(const std::string&)> gAfterReplace;
+int gReplaceCalls = 0;
+
+bool ReplaceThen(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+  if (!gReplaceMade(gReplaceCalls++)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!native_file::SystemCalls{}.replaceFile(replaced, replacement, backup)) return false;
+  gAfterReplace(Utf8String(std::filesystem::path(replaced).parent_path()));
+  return true;
+}
+
+void MoveAside(const std::string& folder, const char* from, const char* to) {
+  ASSERT_TRUE(MoveFileExW(Utf8Path(folder + "\\" + from).wstring().c_str(),
+                          Utf8Path(folder + "\\" + to).wstring().c_str(), 0));
+}
+
+// When the file that came out is another and is to go back, what stands at
+// the name afterwards is checked: where the put-back fails, the file that
+// came out is named where it is kept, and keeps its bytes; where another
+// file is put at the name right after it, nothing loses its bytes, and the
+// file that came out is named where the system says for sure where it is.
+TEST(WindowsNewFile, AFileThatDidNotGoBackIsNamedWhereItIsKept) {
+  struct Row {
+    const char* name;
+    bool putBackFails;
+    const char* atName;
+  };
+  for (const Row& row : {Row{"the_put_back_fails", true, "macro"},
+                         Row{"another_file_at_the_name_after_it", false, "intruder"}}) {
+    const StandIns standIns;
+    gReplaceCalls = 0;
+    gReplaceMade = [&row](int before) { return before == 0 || !row.putBackFails; };
+    gAfterReplace = [&row](const std::string& folder) {
+      if (gReplaceCalls == 1) return;
+      MoveAside(folder, "target.bas", "elsewhere.bas");
+      WriteFileBytes(folder + "\\target.bas", "intruder");
+    };
+    native_file::Calls().replaceFile = ReplaceThen;
+    TempFolder folder;
+    WriteFileBytes(folder.File("target.bas"), "target");
+    WriteFileBytes(folder.File("important.bas"), "important");
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened());
+    const native_file::HeldFile model(held, "target.bas");
+    native_file::NewFile file(held);
+    ASSERT_TRUE(file.created()) << row.name;
+    ASSERT_EQ(std::fwrite("macro", 1, 5, file.stream()), 5u) << row.name;
+    ASSERT_TRUE(file.Sync()) << row.name;
+    file.TakePermissionsOf(model);
+    MoveAside(folder.path(), "target.bas", "between");
+    MoveAside(folder.path(), "important.bas", "target.bas");
+    MoveAside(folder.path(), "between", "important.bas");
+    EXPECT_EQ(file.Replace("target.bas", model.facts().identity),
+              row.putBackFails ? native_file::ReplaceResult::NotTheFileMeant
+                               : native_file::ReplaceResult::EarlierNotPutBack)
+        << row.name;
+    if (row.putBackFails || !file.keptAs().empty()) {
+      EXPECT_EQ(ReadFileBytes(file.keptAs()), "important") << row.name;
+    }
+    EXPECT_EQ(ReadFileBytes(folder.File("target.bas")), row.atName) << row.name;
+    EXPECT_EQ(ReadFileBytes(folder.File("important.bas")), "target") << row.name;
+    if (!row.putBackFails) {
+      EXPECT_EQ(ReadFileBytes(folder.File("elsewhere.bas")), "important") << row.name;
+    }
+  }
+}
+
+// A file that no longer is the macro after the replace: the run fails, and
+// the earlier file is kept and named.
+TEST(WindowsDelivery, AfterItWasReplacedAfterItWasWrittenTheEarlierFileIsKept) {
+  const StandIns standIns;
+  gReplaceCalls = 0;
+  gReplaceMade = [](int) { return true; };
+  gAfterReplace = [](const std::string& folder) {
+    WriteFileBytes(folder + "\\between", "intruder");
+    MoveFileExW(Utf8Path(folder + "\\between").wstring().c_str(),
+                Utf8Path(folder + "\\MySettings.bas").wstring().c_str(), MOVEFILE_REPLACE_EXISTING);
+    return true;
+  };
+  native_file::Calls().replaceFile = ReplaceThen;
+  TempFolder folder;
+  const std::string destination = folder.File("MySettings.bas");
+  WriteFileBytes(destination, "earlier");
+  std::string message;
+  {
+    WorkFile work(folder.File("MySettings.dat"));
+    work.WriteLine("Sub Main");
+    try {
+      DeliverMacro(work, destination);
+    } catch (const FileError& failure) {
+      message = failure.what();
+    }
+  }
+  const std::set<std::string> kept = TemporaryNamesIn(folder.path());
+  ASSERT_EQ(kept.size(), 1u) << message;
+  EXPECT_EQ(message,
+            "Cannot write the macro to \"" + destination +
+                "\": it was replaced after it was written; the earlier file is kept as \"" +
+                folder.File(*kept.begin()) + "\"");
+  EXPECT_EQ(ReadFileBytes(folder.File(*kept.begin())), "earlier");
 }
 
 }  // namespace

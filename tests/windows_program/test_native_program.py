@@ -641,14 +641,15 @@ def test_over_the_qt_version_and_never_while_tarnwick_runs(setup_exe, wine, clea
 # A DLL that only leaves a mark beside itself (its name with ".loaded" added)
 # when a process loads it (tests/windows_program/planted_dll.cc).
 PLANTED_DLL = os.environ.get("TARNWICK_PLANTED_DLL")
-# Names that the common controls and dialogs, and the system beneath them,
-# load by name while the program runs, rather than import when it starts.
+# Names that the common controls and dialogs, the shell, and the system
+# beneath them load by name while the program runs, rather than import when
+# it starts; shcore and shlwapi are what Wine's shell32 imports.
 # Not planted: those that Wine's own system DLLs import when they are loaded
 # (version, winspool.drv), or that Wine's loader looks for apart from the
 # search the program sets (msimg32, for Wine's uxtheme): under Wine nothing a
 # program does keeps them out.
 PLANTED_NAMES = ["uxtheme", "dwmapi", "propsys", "cryptbase", "cryptsp", "rsaenh", "winmm",
-                 "oleacc", "usp10", "msvfw32"]
+                 "oleacc", "usp10", "msvfw32", "shcore", "shlwapi"]
 
 
 def marks(folder):
@@ -656,14 +657,16 @@ def marks(folder):
 
 
 @pytest.mark.skipif(not PLANTED_DLL, reason="no planted DLL given")
-def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup):
+# Wine's own settings, and Wine told to prefer a DLL found in the search
+# over its own.
+@pytest.mark.parametrize("order", ["", "n,b"], ids=["wine_s_defaults", "native_first"])
+def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup, order):
     program = wine_program
     folder = program.new_folder("tarnwick-planted-")
     for name in PLANTED_NAMES:
         shutil.copyfile(PLANTED_DLL, folder.file(name + ".dll"))
-    # Wine told to prefer a DLL found in the search over its own.
     prefer = {"WINEDLLOVERRIDES": wine.env()["WINEDLLOVERRIDES"] + ";" +
-              ",".join(PLANTED_NAMES) + "=n,b"}
+              ",".join(PLANTED_NAMES) + "=" + order} if order else {}
     target = folder.file("old.bas")
     with open(target, "wb") as f:
         f.write(b"old")
@@ -689,3 +692,186 @@ def test_no_dll_beside_the_program_is_loaded(wine_program, wine, cleanup):
     assert marks(folder) == [], "loaded by Write Macro"
     assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
     assert_same_bytes(golden("initial.bas"), folder.read("old.bas"))
+
+
+# ---- Links under Wine -----------------------------------------------------------
+
+# What a Unix link at a name leads to: another user's file of the user's,
+# outside the program's folder, which must keep its bytes and its place.
+NOTES = b"the user's own notes\n"
+IS_A_LINK = "it is a link, not a file of its own"
+TEMPORARY = ".tarnwick-"
+
+
+def own_notes(program):
+    """A file of the user's in a folder of its own, and its path."""
+    home = program.new_folder("tarnwick-home-")
+    notes = os.path.join(home.base, "notes.txt")
+    with open(notes, "wb") as f:
+        f.write(NOTES)
+    return notes
+
+
+def assert_untouched(notes):
+    with open(notes, "rb") as f:
+        assert f.read() == NOTES
+    assert sorted(os.listdir(os.path.dirname(notes))) == ["Tarnwick", "notes.txt"]
+
+
+def leftovers(folder):
+    return [name for name in os.listdir(folder.path) if name.startswith(TEMPORARY)]
+
+
+# A link to a file elsewhere, and to a file beside it whose name differs
+# only in case (one name to Windows, two to Linux).
+@pytest.mark.parametrize("beside", [False, True], ids=["elsewhere", "beside_in_another_case"])
+def test_a_unix_link_at_the_macro_is_replaced_by_the_macro_itself(wine_program, beside):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    if beside:
+        os.rename(notes, folder.file("mysettings.bas"))
+        os.symlink("mysettings.bas", folder.file("MySettings.bas"))
+    else:
+        os.symlink(notes, folder.file("MySettings.bas"))
+    run = program.start(folder)
+    run.wait_for_window()
+    run.key("ctrl+w")
+    assert run.answer() == program.written_to(folder.file("MySettings.bas"))
+    assert run.wait() == 0, run.output
+    assert not os.path.islink(folder.file("MySettings.bas"))
+    assert_same_bytes(golden("initial.bas"), folder.read("MySettings.bas"))
+    if beside:
+        assert folder.read("mysettings.bas") == NOTES
+    else:
+        assert_untouched(notes)
+    assert leftovers(folder) == []
+
+
+def test_a_unix_link_at_the_work_file_stops_the_program_at_start(wine_program):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    os.symlink(notes, folder.file("MySettings.dat"))
+    run = program.start(folder)
+    assert run.answer() == 'Cannot open the work file "%s": %s' % (
+        program.shown(folder.file("MySettings.dat")), IS_A_LINK)
+    assert run.wait() == 1, run.output
+    assert os.readlink(folder.file("MySettings.dat")) == notes
+    assert_untouched(notes)
+
+
+# A link chosen in Save As is refused without the question, since who made
+# it cannot be known.
+def test_a_unix_link_chosen_in_save_as_is_refused(wine_program):
+    program = wine_program
+    notes = own_notes(program)
+    folder = program.new_folder("tarnwick-links-")
+    chosen = folder.file("report.bas")
+    os.symlink(notes, chosen)
+    run = program.start(folder)
+    run.wait_for_window()
+    program.save_as(run, chosen)
+    assert run.answer() == 'Cannot write the macro to "%s": %s' % (program.shown(chosen),
+                                                                   IS_A_LINK)
+    assert run.wait() == 1, run.output
+    assert os.readlink(chosen) == notes
+    assert_untouched(notes)
+    assert leftovers(folder) == []
+
+
+def test_a_unix_link_to_nothing_is_a_free_name_and_nothing_is_made_where_it_leads(wine_program):
+    """Wine shows such a link to no Windows call but the making of a file:
+    the name is free to the program, and the macro takes the link's place."""
+    program = wine_program
+    notes = own_notes(program)
+    nowhere = os.path.join(os.path.dirname(notes), "new.txt")
+    folder = program.new_folder("tarnwick-links-")
+    chosen = folder.file("report.bas")
+    os.symlink(nowhere, chosen)
+    os.symlink(nowhere, folder.file("MySettings.dat"))
+    run = program.start(folder)
+    assert run.answer() == 'Cannot open the work file "%s": %s' % (
+        program.shown(folder.file("MySettings.dat")), IS_A_LINK)
+    assert run.wait() == 1, run.output
+    assert not os.path.lexists(nowhere)
+    os.remove(folder.file("MySettings.dat"))
+    run = program.start(folder)
+    run.wait_for_window()
+    program.save_as(run, chosen)
+    assert run.answer() == program.written_to(chosen)
+    assert run.wait() == 0, run.output
+    assert_same_bytes(golden("initial.bas"), folder.read("report.bas"))
+    assert_untouched(notes)
+
+
+def test_the_prefix_s_own_folder_links_on_the_way_are_no_link(wine_program, wine):
+    """The Documents folder of the prefix's user is a link into the Linux
+    home: a file in it is the file of its name."""
+    program = wine_program
+    documents = wine.linux_path(wine.expand("USERPROFILE") + r"\Documents")
+    assert os.path.islink(documents)
+    name = "tarnwick-%d.bas" % os.getpid()
+    path = os.path.join(documents, name)
+    with open(path, "wb") as f:
+        f.write(b"old")
+    try:
+        folder = program.new_folder("tarnwick-links-")
+        run = program.start(folder)
+        run.wait_for_window()
+        windows_path = wine.expand("USERPROFILE") + "\\Documents\\" + name
+        run.key("ctrl+s")
+        run.save_dialog()
+        run.key("ctrl+a")
+        run.type(windows_path)
+        run.key("Return")
+        assert run.answer("y") == "Replace existing file?"
+        assert run.answer() == "Macro has been written to " + windows_path
+        assert run.wait() == 0, run.output
+        assert_same_bytes(golden("initial.bas"), open(path, "rb").read())
+    finally:
+        os.remove(path)
+
+
+# ---- A device given as the macro ------------------------------------------------
+
+# A console (the program has none to open), the null device, each by its
+# name alone and in a folder with an extension, as Windows reads them.
+@pytest.mark.parametrize("device", ["CON", "NUL", r"C:\nul.bas"])
+def test_a_device_given_as_the_macro_is_no_regular_file(wine_program, device):
+    program = wine_program
+    folder = program.new_folder("tarnwick-device-")
+    run = program.start(folder, args=[device])
+    assert run.answer() == 'Cannot read the macro "%s": it is not a regular file' % device
+    assert run.wait() == 1, run.output
+    assert sorted(os.listdir(folder.path)) == ["LICENSE.txt", "README.txt", "tarnwick.exe"]
+
+
+# ---- What Save As refuses before the question ----------------------------------
+
+# The name chosen in the program's folder, and why it is refused.
+NOT_TO_ASK_ABOUT = [
+    ("nul_bas", "nul.bas", "it is a device, not a file"),
+    ("con", "CON", "it is a device, not a file"),
+    ("the_program_itself", "tarnwick.exe", "it is the program itself"),
+    ("the_program_in_another_case", "TARNWICK.EXE", "it is the program itself"),
+    ("the_work_file", "MySettings.dat", "it is the program's work file"),
+]
+
+
+@pytest.mark.parametrize("name, reason", [row[1:] for row in NOT_TO_ASK_ABOUT],
+                         ids=[row[0] for row in NOT_TO_ASK_ABOUT])
+def test_save_as_refuses_what_is_no_file_of_its_own_before_the_question(wine_program, name,
+                                                                      reason):
+    program = wine_program
+    folder = program.new_folder("tarnwick-refused-")
+    exe = folder.read("tarnwick.exe")
+    run = program.start(folder)
+    run.wait_for_window()
+    chosen = os.path.join(folder.path, name)
+    program.save_as(run, chosen)
+    assert run.answer() == 'Cannot write the macro to "%s": %s' % (program.shown(chosen), reason)
+    assert run.wait() == 1, run.output
+    assert folder.read("tarnwick.exe") == exe
+    assert sorted(os.listdir(folder.path)) == ["LICENSE.txt", "MySettings.dat", "README.txt",
+                                               "tarnwick.exe"]
