@@ -7,6 +7,12 @@
 // before the clock starts, go into the same work file with one fwrite and
 // then through the same DeliverMacro. The two differ in the writing alone.
 //
+// Deliver is the delivery alone: the macro written into the work file and
+// flushed before the clock starts, then DeliverMacro onto the destination
+// that an earlier run left. Its limit, RawWriteAndRename, is what any program
+// that replaces a file safely must do: the same bytes in one write() into a
+// new file beside the destination, fsync(), close() and rename() over it.
+//
 // WriteMacro and OneWrite are the same pair without the delivery: the work
 // file is flushed, so the bytes reach the system. ComposeMacro runs the
 // writer into a sink that only counts, which leaves the cost of building the
@@ -26,6 +32,7 @@
 // under valgrind --tool=callgrind --toggle-collect='WriteMacro*'
 // runs only WriteMacro, N times, into the counting sink or the work file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -134,6 +141,36 @@ void OneWriteAndDeliver(benchmark::State& state, const Case& c) {
   SetCaseCounters(state, c);
 }
 
+void Deliver(benchmark::State& state, const Case& c) {
+  for (auto _ : state) {
+    WorkFile work(WorkPath());
+    WriteMacro(c.settings, work);
+    work.Flush();
+    const Clock::time_point start = Clock::now();
+    DeliverMacro(work, DestinationPath());
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
+void RawWriteAndRename(benchmark::State& state, const Case& c) {
+  const std::string bytes = Macro(c.settings).bytes;
+  const std::string temporary = Folder().File("MySettings.bas.new");
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool done = fd >= 0 &&
+                      write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                      fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!done || rename(temporary.c_str(), DestinationPath().c_str()) != 0) {
+      state.SkipWithError("the raw write and rename failed");
+    }
+    state.SetIterationTime(Seconds(start));
+  }
+  SetCaseCounters(state, c);
+}
+
 void WriteMacroFlushed(benchmark::State& state, const Case& c) {
   for (auto _ : state) {
     WorkFile work(WorkPath());
@@ -203,6 +240,8 @@ void RegisterAll() {
   for (const Case* c : {&kInitial, &kEveryBox}) {
     Register("WriteMacroAndDeliver", WriteMacroAndDeliver, *c, 0.1, 15);
     Register("OneWriteAndDeliver", OneWriteAndDeliver, *c, 0.1, 15);
+    Register("Deliver", Deliver, *c, 0.1, 15);
+    Register("RawWriteAndRename", RawWriteAndRename, *c, 0.1, 15);
   }
   for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
     Register("WriteMacro", WriteMacroFlushed, *c, 0.01, 25);
@@ -252,6 +291,11 @@ class MacroReporter : public MedianReporter {
     for (const Case* c : {&kInitial, &kEveryBox}) {
       PrintRatio(std::string("write + delivery, ") + c->name, Name("WriteMacroAndDeliver", *c),
                  Name("OneWriteAndDeliver", *c), "  goal <= 1.5x");
+    }
+    std::printf("\nThe delivery against one write + fsync + rename of the same bytes:\n");
+    for (const Case* c : {&kInitial, &kEveryBox}) {
+      PrintRatio(std::string("delivery, ") + c->name, Name("Deliver", *c),
+                 Name("RawWriteAndRename", *c), "  goal <= 1.05x");
     }
     for (const Case* c : {&kSmallest, &kInitial, &kEveryBox}) {
       PrintRatio(std::string("write into the work file, ") + c->name, Name("WriteMacro", *c),

@@ -3,7 +3,7 @@
 # them all and prints the ratios against their limits:
 #   1 and 4  macro_bench       the macro's writing and delivery; cost by size
 #   2        startup_bench     the window's start in one process, warm and cold
-#   3        whole_program.py  the program under Xvfb against a bare window
+#   3        whole_program.py  the program under Xvfb against the same controls
 # Every tool's full output goes to build-bench/bench-logs/. Takes about two
 # minutes; the figures are ratios, since absolute times on shared machines are noise.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
@@ -37,8 +37,8 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$(mktemp -d)" \
 python3 "$ROOT/bench/cold_starts.py" "$BUILD/bench/startup_bench" >"$LOGS/cold_starts.txt"
 
 echo "--- 3: whole program under Xvfb (about 1 minute)"
-python3 "$ROOT/bench/whole_program.py" "$BUILD/app/tarnwick" "$BUILD/bench/bare_window" \
-  --pairs 12 >"$LOGS/whole_program.txt"
+python3 "$ROOT/bench/whole_program.py" "$BUILD/app/tarnwick" "$BUILD/bench/same_controls_window" \
+  "$BUILD/bench/bare_window" --rounds 12 >"$LOGS/whole_program.txt"
 
 echo
 echo "=== Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
-"""The whole program in a process of its own, against a bare Qt window program.
-
-Both run in one Xvfb, by the same driver, alternating A B A B. For each run:
+"""The whole program in a process of its own, against its limit: a Qt
+program with the same controls (bench/same_controls_window_qt.cc), and
+beside it a bare Qt window program. The three run in one Xvfb, by the same
+driver, one after the other, each round in another order. For each run:
 
 - start: from just before exec until the X server reports the window
   "Morvessa" mapped. The driver watches the root window's substructure
   events over its own X connection and blocks until they come, so it adds no
   polling and no process of its own to either side.
+- key answered: from just before exec until the message that answers
+  Ctrl+W, "Tarnwick", is mapped; the key is sent as soon as the window is.
 - peak memory: the "Maximum resident set size" that /usr/bin/time -v reports
   for a full run: start, Ctrl+W, Enter on the "Tarnwick" message, end.
 
 Xvfb has no window manager: a window gets the focus through `xdotool
 windowfocus`, and the keys are then sent without --window, as real key
-presses. Prints every run, then the medians and the median of the ratios of
-the pairs.
+presses. Prints every round, then the medians and the median of the ratios
+of the rounds.
 
-usage: whole_program.py TARNWICK BARE_WINDOW [--pairs N]
+usage: whole_program.py TARNWICK SAME_CONTROLS BARE_WINDOW [--rounds N]
 """
 
 import argparse
@@ -86,6 +89,7 @@ class Program:
         self.path = os.path.join(self.folder, os.path.basename(path))
         shutil.copy2(path, self.path)
         self.starts = []
+        self.answers = []
         self.peaks = []
 
     def remove(self):
@@ -93,7 +97,8 @@ class Program:
 
 
 def run_once(server, program):
-    """One full run; the start in milliseconds and the peak resident set in KiB."""
+    """One full run: the start and the key's answer in milliseconds, the peak
+    resident set in KiB."""
     watch = MapWatch(server)
     report = os.path.join(program.folder, "time.txt")
     try:
@@ -105,7 +110,7 @@ def run_once(server, program):
             window, mapped = watch.wait_for("Morvessa", process)
             server.xdotool("windowfocus", "--sync", str(window))
             server.xdotool("key", "ctrl+w")
-            message, _ = watch.wait_for("Tarnwick", process)
+            message, answered = watch.wait_for("Tarnwick", process)
             server.xdotool("windowfocus", "--sync", str(message))
             server.xdotool("key", "Return")
             if process.wait(timeout=TIMEOUT) != 0:
@@ -120,60 +125,63 @@ def run_once(server, program):
     with open(report) as f:
         for line in f:
             if "Maximum resident set size" in line:
-                return (mapped - started) * 1000.0, int(line.rsplit(":", 1)[1])
+                return ((mapped - started) * 1000.0, (answered - started) * 1000.0,
+                        int(line.rsplit(":", 1)[1]))
     raise RuntimeError("no peak memory in " + report)
 
 
-def measure_pairs(real, bare, pairs, run_once, memory):
-    """One unmeasured pair (caches warm up), then `pairs` pairs A B, each run
-    by `run_once(program)`, which gives the start in ms and the peak in KiB.
-    Prints each pair, its peak memory named `memory`."""
-    run_once(real)
-    run_once(bare)
-    for pair in range(1, pairs + 1):
-        for program in (real, bare):
-            start, peak = run_once(program)
+def measure(programs, rounds, run_once):
+    """One unmeasured round (caches warm up), then `rounds` rounds of every
+    program, each round in another order, each run by `run_once(program)`."""
+    for program in programs:
+        run_once(program)
+    for turn in range(rounds):
+        shift = turn % len(programs)
+        for program in programs[shift:] + programs[:shift]:
+            start, answered, peak = run_once(program)
             program.starts.append(start)
+            program.answers.append(answered)
             program.peaks.append(peak)
-        print("pair %2d  start %7.1f ms / %7.1f ms   %s %6d KiB / %6d KiB" %
-              (pair, real.starts[-1], bare.starts[-1], memory, real.peaks[-1], bare.peaks[-1]),
-              flush=True)
+        print("round %2d  " % (turn + 1) + "   ".join(
+            "%s %6.1f ms, key %6.1f ms, %6d KiB" % (p.label, p.starts[-1], p.answers[-1],
+                                                  p.peaks[-1]) for p in programs), flush=True)
 
 
-def print_ratios(title, real, bare, memory):
-    """The medians of the ratios of each pair, start and peak memory."""
+def print_ratios(title, real, limit, goal):
+    """The medians of the ratios of each round, real against `limit`."""
     def ratio(a, b):
         return statistics.median(x / y for x, y in zip(a, b))
-
     print()
     print(title)
-    print("%-28s %6.3fx  (%.1f ms / %.1f ms)  goal <= 1.2x" %
-          ("exec to window mapped", ratio(real.starts, bare.starts),
-           statistics.median(real.starts), statistics.median(bare.starts)))
-    print("%-28s %6.3fx  (%.1f MiB / %.1f MiB)  goal <= 1.1x" %
-          (memory, ratio(real.peaks, bare.peaks),
-           statistics.median(real.peaks) / 1024, statistics.median(bare.peaks) / 1024))
+    for label, a, b, unit, scale in (
+            ("exec to window mapped", real.starts, limit.starts, "ms", 1),
+            ("exec to Ctrl+W answered", real.answers, limit.answers, "ms", 1),
+            ("peak resident memory", real.peaks, limit.peaks, "MiB", 1024)):
+        print("%-28s %6.3fx  (%.1f %s / %.1f %s)%s" %
+              (label, ratio(a, b), statistics.median(a) / scale, unit,
+               statistics.median(b) / scale, unit, goal))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("tarnwick")
+    parser.add_argument("same_controls")
     parser.add_argument("bare_window")
-    parser.add_argument("--pairs", type=int, default=12)
+    parser.add_argument("--rounds", type=int, default=12)
     args = parser.parse_args()
-
     server = XServer()
     real = Program("tarnwick", args.tarnwick)
+    same = Program("same controls", args.same_controls)
     bare = Program("bare window", args.bare_window)
     try:
-        measure_pairs(real, bare, args.pairs, lambda program: run_once(server, program), "peak")
+        measure([real, same, bare], args.rounds, lambda program: run_once(server, program))
     finally:
         server.stop()
-        real.remove()
-        bare.remove()
-
-    print_ratios("Whole program / bare window, %d pairs, medians:" % args.pairs, real, bare,
-                 "peak resident memory")
+        for program in (real, same, bare):
+            program.remove()
+    print_ratios("Whole program / the same controls, %d rounds, medians:" % args.rounds, real,
+                 same, "  goal <= 1.05x")
+    print_ratios("Whole program / bare window:", real, bare, "")
     return 0
 
 

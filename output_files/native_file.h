@@ -232,7 +232,10 @@ enum class ReplaceResult { Replaced, NotTheFileMeant, EarlierNotPutBack, NewFile
 /// else can open it and a killed run leaves nothing behind. A temporary name
 /// it has (drawn from the system's random source) is taken away again unless
 /// the file is put in place, also when a signal that ends the program comes
-/// meanwhile; a name that no longer leads to this file is left alone.
+/// meanwhile: such a signal waits until the name is gone, and ends the
+/// program before the file is put in place or, when it came during that
+/// step, just after (a fault's signal at once, the name removed); a name
+/// that no longer leads to this file is left alone.
 class NewFile {
  public:
   explicit NewFile(const HeldFolder& folder);
@@ -286,6 +289,10 @@ class NewFile {
 #ifndef _WIN32
   /// What a new file of this user's gets in the folder, no more than `limit`.
   void NewFilePermissionsWithin(unsigned limit);
+  /// When a signal held back while the file is named would end the program:
+  /// the name goes, the signal comes, and true (should the program live on,
+  /// with the reason "Interrupted system call").
+  bool GivesWayToAWaitingSignal();
 #endif
 
   const HeldFolder& folder_;

@@ -1,4 +1,6 @@
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -581,14 +583,31 @@ mode_t CurrentUmask() {
 
 namespace {
 
-// What a handler removes if a signal ends the program while the new file
-// has a temporary name: the folder's descriptor and that name.
+// While the new file has a temporary name, every signal that can be sent to
+// the program is held back on this thread (every other thread holds them
+// back from its start: pthread_create below), and comes when the name is
+// gone: two calls, whatever the number of signals. A fault's signal cannot wait (the
+// system ends the program at once when it is held back): for those a
+// handler removes the name and ends the program as the signal would have.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::size_t kFaults = sizeof kFaultSignals / sizeof kFaultSignals[0];
+
 volatile std::sig_atomic_t gNamed = 0;
 int gNamedFolder = -1;
 char gNamedName[32] = {};
 FileIdentity gNamedIdentity;
-struct sigaction gEarlier[NSIG];
-bool gHandled[NSIG] = {};
+struct sigaction gEarlierFault[kFaults];
+bool gFaultHandled[kFaults] = {};
+bool gHeld = false;
+sigset_t gEarlierMask;
+
+/// The signals held back: all but a fault's.
+sigset_t SentSignals() {
+  sigset_t sent;
+  sigfillset(&sent);
+  for (const int signal : kFaultSignals) sigdelset(&sent, signal);
+  return sent;
+}
 
 /// Whether `signal`, left to its default action, ends the program: the
 /// actions Term and Core of signal(7), the real-time signals included.
@@ -635,33 +654,65 @@ void RemoveNamedAndEnd(int signal) {
     unlinkat(gNamedFolder, gNamedName, 0);
   }
   gNamed = 0;
-  sigaction(signal, &gEarlier[signal], nullptr);
+  for (std::size_t i = 0; i < kFaults; ++i) {
+    if (kFaultSignals[i] == signal) sigaction(signal, &gEarlierFault[i], nullptr);
+  }
   raise(signal);
 }
 
+/// Holds back the signals that can be sent, from before a name exists.
+void HoldSignals() {
+  if (gHeld) return;
+  const sigset_t sent = SentSignals();
+  gHeld = sigprocmask(SIG_BLOCK, &sent, &gEarlierMask) == 0;
+}
+
 void WatchName(int folder, const std::string& name, const FileIdentity& identity) {
+  HoldSignals();
   std::snprintf(gNamedName, sizeof gNamedName, "%s", name.c_str());
   gNamedFolder = folder;
   gNamedIdentity = identity;
   struct sigaction action {};
   action.sa_handler = RemoveNamedAndEnd;
   sigfillset(&action.sa_mask);
-  for (int signal = 1; signal < NSIG; ++signal) {
-    // A signal that is ignored stays so: it would not have ended the program.
-    struct sigaction earlier {};
-    gHandled[signal] = EndsTheProgram(signal) && sigaction(signal, nullptr, &earlier) == 0 &&
-                       earlier.sa_handler != SIG_IGN &&
-                       sigaction(signal, &action, &gEarlier[signal]) == 0;
+  for (std::size_t i = 0; i < kFaults; ++i) {
+    if (gFaultHandled[i]) continue;
+    gFaultHandled[i] = sigaction(kFaultSignals[i], &action, &gEarlierFault[i]) == 0;
+    // A signal that is ignored stays so: sent, it would not have ended the program.
+    if (gFaultHandled[i] && gEarlierFault[i].sa_handler == SIG_IGN) {
+      sigaction(kFaultSignals[i], &gEarlierFault[i], nullptr);
+      gFaultHandled[i] = false;
+    }
   }
   gNamed = 1;
 }
 
+/// Once the name is gone: the handlers as they were, and what was held back
+/// comes now.
 void UnwatchName() {
   gNamed = 0;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (gHandled[signal]) sigaction(signal, &gEarlier[signal], nullptr);
-    gHandled[signal] = false;
+  for (std::size_t i = 0; i < kFaults; ++i) {
+    if (gFaultHandled[i]) sigaction(kFaultSignals[i], &gEarlierFault[i], nullptr);
+    gFaultHandled[i] = false;
   }
+  if (gHeld) sigprocmask(SIG_SETMASK, &gEarlierMask, nullptr);
+  gHeld = false;
+}
+
+/// Whether a signal held back meanwhile ends the program once it comes: then
+/// the new file is not put in place, as if the signal had come at once.
+bool EndingSignalWaits() {
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  if (!gHeld || sigpending(&waiting) != 0) return false;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now {};
+    if (sigismember(&waiting, signal) == 1 && EndsTheProgram(signal) &&
+        sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string TemporaryName() {
@@ -708,13 +759,20 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
       Fail();
       return;
     }
+    // Held back from before the name exists: a signal may come as soon as it does.
+    HoldSignals();
     fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = std::move(name);
       if (IdentityOf(fd, identity_)) WatchName(dir, tempName_, identity_);
-    } else if (errno != EEXIST) {
-      Fail();
-      return;
+    } else {
+      const int reason = errno;
+      UnwatchName();
+      errno = reason;
+      if (errno != EEXIST) {
+        Fail();
+        return;
+      }
     }
   }
   if (fd < 0) {
@@ -736,6 +794,7 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
 NewFile::~NewFile() {
   if (stream_ != nullptr) std::fclose(stream_);
   Forget();
+  if (!earlierName_.empty()) UnwatchName();  // the earlier file left where it was kept
 }
 
 void NewFile::Forget() {
@@ -818,6 +877,7 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
     Fail();
     return taken ? PlaceResult::NameTaken : PlaceResult::Failed;
   }
+  if (GivesWayToAWaitingSignal()) return PlaceResult::Failed;
 #ifdef RENAME_NOREPLACE
   if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) {
     UnwatchName();
@@ -876,13 +936,14 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
     tempName_.clear();
     return ReplaceResult::NewFileGone;
   }
+  if (GivesWayToAWaitingSignal()) return ReplaceResult::Failed;
 #ifdef RENAME_EXCHANGE
   if (renameat2(dir, tempName_.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
     // The names have traded their files: under the temporary one now is
     // what stood at `name`, and the handler leaves it alone. It stays there
-    // until the name is found to lead to the macro at the last look.
+    // until the name is found to lead to the macro at the last look, and the
+    // signals stay held back until it is gone.
     if (IdentityAt(dir, tempName_) == expected && IsAt(name)) {
-      UnwatchName();
       earlierName_ = std::move(tempName_);
       earlierIdentity_ = expected;
       earlierKeptAs_ = folder_.PathOf(earlierName_);
@@ -918,11 +979,19 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   return ReplaceResult::Replaced;
 }
 
+bool NewFile::GivesWayToAWaitingSignal() {
+  if (!EndingSignalWaits()) return false;
+  Forget();  // and the signal ends the program
+  errno = EINTR;
+  return !Fail();
+}
+
 void NewFile::RemoveEarlier() {
   if (earlierName_.empty()) return;
   RemoveIfStill(static_cast<int>(folder_.handle()), earlierName_, earlierIdentity_);
   earlierName_.clear();
   earlierKeptAs_.clear();
+  UnwatchName();  // what was held back comes now
 }
 
 bool NewFile::IsAt(const std::string& name) const {
@@ -1036,3 +1105,21 @@ std::string LastErrorText() {
 }
 
 }  // namespace native_file
+
+// Every thread but the program's first starts with the signals that can be
+// sent to the program held back, so that those come to the first thread
+// alone, which holds them back itself while the new file has a temporary
+// name (NewFile): the system gives a signal sent to a program to any one of
+// its threads that does not hold it back. The toolkit's threads, and any
+// library's, are started through this.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*start)(void*), void* argument) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  const sigset_t sent = native_file::SentSignals();
+  sigset_t earlier;
+  pthread_sigmask(SIG_BLOCK, &sent, &earlier);
+  const int result = next(thread, attributes, start, argument);
+  pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
+  return result;
+}

@@ -14,6 +14,11 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 # that a second clone of the same commit compiles from the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The toolkit's test library puts a window test's source and build folders
+# into its compile command (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR) for
+# QFINDTESTDATA alone, which no test of ours uses: ccache leaves them out of
+# its key, so that those objects hit in another clone too.
+export CCACHE_IGNOREOPTIONS=${CCACHE_IGNOREOPTIONS:-"-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"}
 
 APT_UPDATED=${APT_UPDATED:-}
 # need_packages PKG...: installs those of PKG that are not installed yet.

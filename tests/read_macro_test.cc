@@ -71,7 +71,7 @@ MacroSettings Read(const std::string& bytes) {
 
 TEST(ReadMacro, EveryCheckedInMacroReadsBackAndWritesTheSameBytes) {
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_GOLDEN_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(GoldenFolder())) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     const std::string macro = ReadGolden(name);

@@ -43,9 +43,70 @@ WINDOWS_INCLUDES=$(windows_includes x86_64-w64-mingw32-g++-posix | tr '\n' ' ')
 NATIVE_INCLUDES=$(windows_includes i686-w64-mingw32-g++-win32 | tr '\n' ' ')
 export ROOT WINDOWS_INCLUDES NATIVE_INCLUDES
 
+# A file found clean is not read again while nothing that its result can
+# depend on has changed: the results are kept outside the clone (in
+# TARNWICK_TIDY_CACHE, by default the user's cache folder), each under a key
+# of the tool's version, every .clang-tidy from the clone up to the root,
+# every installed package and its version (the compilers, the system's and
+# the libraries' headers), the bytes of every file of the clone that git
+# does not ignore, the build and the file's compile command with the clone's
+# path taken out. Any change of our files changes every key: coarse, but
+# the same commit read again, in this clone or a fresh one, reads nothing.
+# Without git (a tree that is no clone) nothing is kept.
+TIDY_CACHE=${TARNWICK_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnwick-clang-tidy}
+tidy_state() {
+  git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+  {
+    clang-tidy --version
+    local folder=$ROOT
+    while :; do
+      [ ! -f "$folder/.clang-tidy" ] || { echo "$folder"; cat "$folder/.clang-tidy"; }
+      [ "$folder" != / ] || break
+      folder=$(dirname "$folder")
+    done | sed "s|$ROOT|.|g"
+    dpkg-query -W -f='${Package}:${Architecture} ${Version}\n'
+    (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 -r sha256sum 2>&1)
+  } | sha256sum | cut -d' ' -f1
+}
+TIDY_STATE=$(tidy_state)
+mkdir -p "$TIDY_CACHE"
+export TIDY_CACHE TIDY_STATE
+
+# tidy_key BUILD FILE: the key of FILE's result in BUILD (see above).
+tidy_key() {
+  local dir
+  case $1 in
+    dev | bench) dir=$ROOT/build ;;
+    fuzz) dir=$ROOT/build-fuzz ;;
+    windows) dir=$ROOT/build-windows ;;
+    native) dir=$ROOT/build-windows-native ;;
+  esac
+  python3 - "$dir/compile_commands.json" "$2" <<'PY' | { echo "$TIDY_STATE $1 $2"; cat; } | sed "s|$ROOT|.|g" |
+import json, sys
+print("\n".join(e["directory"] + " " + e["command"] for e in json.load(open(sys.argv[1]))
+                if e["file"] == sys.argv[2]))
+PY
+    sha256sum | cut -d' ' -f1
+}
+export -f tidy_key
+
 # tidy_one BUILD FILE: clang-tidy on FILE as BUILD compiles it, BUILD one of
-# dev, bench, fuzz, windows (the core's) and native (the native program's).
+# dev, bench, fuzz, windows (the core's) and native (the native program's),
+# unless its clean result is kept.
 tidy_one() {
+  local key=
+  if [ -n "$TIDY_STATE" ]; then
+    key=$(tidy_key "$1" "$2")
+    [ ! -e "$TIDY_CACHE/$key" ] || return 0
+  fi
+  tidy_run "$1" "$2" || return
+  [ -z "$key" ] || touch "$TIDY_CACHE/$key"
+}
+export -f tidy_one
+
+# tidy_run BUILD FILE: clang-tidy on FILE as BUILD compiles it.
+tidy_run() {
   case $1 in
     dev) clang-tidy -p "$ROOT/build" --quiet "$2" ;;
     # Google Benchmark's own idioms, `for (auto _ : state)` and the
@@ -62,7 +123,7 @@ tidy_one() {
         $NATIVE_INCLUDES "$2" ;;
   esac
 }
-export -f tidy_one
+export -f tidy_run
 
 # Every file of every build in one queue, so that no core waits for the
 # last file of one build before the next build's start; the native window,

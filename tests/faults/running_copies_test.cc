@@ -209,13 +209,25 @@ namespace {
 // name: it is removed as the program ends, and the destination keeps its
 // earlier bytes. The twin has a name just before it replaces a destination,
 // and all along where the file system makes no nameless files. A file put
-// at the twin's name meanwhile is not the program's, and stays.
+// at the twin's name meanwhile is not the program's, and stays. A signal
+// that comes while the rename is under way ends the run just after it, with
+// the macro in place; one that the run ignores from its start changes nothing.
+enum class SignalOutcome { EndedBeforeTheRename, EndedAfterTheRename, Delivered };
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct SignalCase {
   const char* name;
   int signal;
   const char* point;
   bool nameless;              // false: as on a file system without nameless files
   bool twinReplaced = false;  // another file is renamed onto the twin's name first
+  SignalOutcome outcome = SignalOutcome::EndedBeforeTheRename;
+  const char* environment = nullptr;  // set for the run (see scripted_copy.cc)
 };
 
 const SignalCase kSignalCases[] = {
@@ -230,11 +242,23 @@ const SignalCase kSignalCases[] = {
     {"a_real_time_signal_named_before_replacing", SIGRTMIN + 2, "twin-named", true},
     {"the_last_real_time_signal_named_before_replacing", SIGRTMAX, "twin-named", true},
     {"term_while_written_without_nameless_files", SIGTERM, "twin-written", false},
-    {"hup_before_the_rename_without_nameless_files", SIGHUP, "before-rename", false},
-    {"usr2_before_the_rename_without_nameless_files", SIGUSR2, "before-rename", false},
+    {"hup_during_the_rename_without_nameless_files", SIGHUP, "before-rename", false, false,
+     SignalOutcome::EndedAfterTheRename},
+    {"usr2_during_the_rename_without_nameless_files", SIGUSR2, "before-rename", false, false,
+     SignalOutcome::EndedAfterTheRename},
     {"term_after_another_file_took_the_twins_name", SIGTERM, "twin-named", true, true},
     {"term_after_another_file_took_the_twins_name_without_nameless_files", SIGTERM, "before-rename",
      false, true},
+    {"term_named_while_another_thread_runs", SIGTERM, "twin-named", true, false,
+     SignalOutcome::EndedBeforeTheRename, "TARNWICK_ANOTHER_THREAD=1"},
+    {"term_while_written_while_another_thread_runs", SIGTERM, "twin-written", false, false,
+     SignalOutcome::EndedBeforeTheRename, "TARNWICK_ANOTHER_THREAD=1"},
+    {"bus_named_while_another_thread_runs", SIGBUS, "twin-named", true, false,
+     SignalOutcome::EndedBeforeTheRename, "TARNWICK_ANOTHER_THREAD=1"},
+    {"term_ignored_from_the_start_named", SIGTERM, "twin-named", true, false,
+     SignalOutcome::Delivered, "TARNWICK_IGNORED_SIGNAL=15"},
+    {"segv_ignored_from_the_start_named", SIGSEGV, "twin-named", true, false,
+     SignalOutcome::Delivered, "TARNWICK_IGNORED_SIGNAL=11"},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
@@ -243,15 +267,22 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
 
 class EndedBySignal : public RunningCopiesTest, public ::testing::WithParamInterface<SignalCase> {
  protected:
-  void TearDown() override { unsetenv("TARNWICK_NO_NAMELESS_FILES"); }
+  void TearDown() override {
+    for (const char* name :
+         {"TARNWICK_NO_NAMELESS_FILES", "TARNWICK_ANOTHER_THREAD", "TARNWICK_IGNORED_SIGNAL"}) {
+      unsetenv(name);
+    }
+  }
 };
 
 TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
   const SignalCase& c = GetParam();
   if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
   if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  if (c.environment != nullptr) putenv(const_cast<char*>(c.environment));
   WriteFileBytes(Bas(), kEarlierMacro);
   std::string twin;
+  ScriptedCopy::Outcome outcome;
   {
     ScriptedCopy run(folder.path(), c.point);
     ASSERT_TRUE(run.StopsAt(c.point));
@@ -263,10 +294,23 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
       WriteFileBytes(folder.File("other.txt"), "another file\r\n");
       ASSERT_EQ(rename(folder.File("other.txt").c_str(), folder.File(twin).c_str()), 0);
     }
-    run.Kill(c.signal);
+    run.Signal(c.signal);
+    outcome = run.Finish();  // where the run was held back, it goes on
   }
-  EXPECT_EQ(ReadFileBytes(Bas()), kEarlierMacro);
-  std::map<std::string, std::string> left{{"MySettings.bas", kEarlierMacro}};
+  const bool delivered = c.outcome == SignalOutcome::Delivered;
+  // The address sanitizer's own handler of a fault, to which the program's
+  // hands it on, reports it and ends the run with the status it is set to.
+  if (!delivered && kSanitized && (c.signal == SIGSEGV || c.signal == SIGBUS)) {
+    EXPECT_NE(outcome.status, 0);
+  } else {
+    EXPECT_EQ(outcome.status, delivered ? 0 : 128 + c.signal);
+  }
+  EXPECT_EQ(outcome.messages,
+            delivered ? std::vector<std::string>{"Information Macro has been written to " + Bas()}
+                      : std::vector<std::string>{});
+  const bool macroInPlace = c.outcome != SignalOutcome::EndedBeforeTheRename;
+  EXPECT_TRUE(SameBytes(macroInPlace ? macro : kEarlierMacro, ReadFileBytes(Bas())));
+  std::map<std::string, std::string> left{{"MySettings.bas", macroInPlace ? macro : kEarlierMacro}};
   if (c.twinReplaced) left[twin] = "another file\r\n";
   EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}), left);
 }

@@ -54,6 +54,9 @@
 // gives first; TARNWICK_NO_ACCESS_LISTS makes every new file refuse an access
 // list, as a file system without them does. XDG_DATA_HOME, where set,
 // gives the user's data folder, as for the program; without it there is none.
+// TARNWICK_ANOTHER_THREAD starts a thread that waits all along, as the
+// toolkit's do; TARNWICK_IGNORED_SIGNAL (a number) is ignored from the start,
+// as under nohup.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +64,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +74,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "output_files/commands.h"
 #include "output_files/native_file.h"
@@ -378,6 +383,14 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   native_file::FailWritesPastTheSizeLimit();  // as the program does
+  if (const char* ignored = std::getenv("TARNWICK_IGNORED_SIGNAL")) {
+    signal(std::atoi(ignored), SIG_IGN);
+  }
+  if (std::getenv("TARNWICK_ANOTHER_THREAD") != nullptr) {
+    std::thread([] {
+      for (;;) pause();
+    }).detach();
+  }
   gStopAt = argv[2];
   const std::string destination = argc == 4 ? argv[3] : "";
 

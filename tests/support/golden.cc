@@ -35,8 +35,12 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes.str();
 }
 
+std::string GoldenFolder() {
+  return TARNWICK_GOLDEN_DIR;
+}
+
 std::string ReadGolden(std::string_view name) {
-  const std::string path = std::string(TARNWICK_GOLDEN_DIR) + "/" + std::string(name);
+  const std::string path = GoldenFolder() + "/" + std::string(name);
   std::string bytes = ReadFileBytes(path);
   if (bytes.empty()) ADD_FAILURE() << "missing expected file " << path;
   return bytes;

@@ -16,6 +16,9 @@
 /// macro (about 7 KB).
 inline constexpr std::size_t kLargestEarlierMacro = std::size_t{64} * 1024;
 
+/// The folder tests/golden of the checked-in expected files.
+std::string GoldenFolder();
+
 /// The bytes of a checked-in expected file in tests/golden.
 std::string ReadGolden(std::string_view name);
 
