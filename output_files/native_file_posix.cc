@@ -25,6 +25,7 @@
 
 #include "output_files/native_file.h"
 #include "output_files/native_file_common.h"
+#include "output_files/permissions_posix.h"
 
 namespace native_file {
 namespace {
@@ -554,37 +555,6 @@ namespace {
 constexpr const char* kAccessList = "system.posix_acl_access";
 constexpr const char* kDefaultList = "system.posix_acl_default";
 
-// An access list as the kernel hands it over in its extended attribute: a
-// version word, then entries of tag, permissions and id, little-endian.
-constexpr std::size_t kListHeader = 4;
-constexpr std::size_t kListEntry = 8;
-constexpr std::uint16_t kOwnerEntry = 0x01;
-constexpr std::uint16_t kOwningGroupEntry = 0x04;
-constexpr std::uint16_t kMaskEntry = 0x10;
-constexpr std::uint16_t kOthersEntry = 0x20;
-
-std::uint16_t Word16(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-void SetWord16(std::string& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xff);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-bool WellFormedList(const std::string& list) {
-  return list.size() >= kListHeader && (list.size() - kListHeader) % kListEntry == 0;
-}
-
-/// The permissions of the entry tagged `tag`, or -1 when there is none.
-int EntryPermissions(const std::string& list, std::uint16_t tag) {
-  for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
-    if (Word16(list, at) == tag) return Word16(list, at + 2) & 07;
-  }
-  return -1;
-}
-
 /// An extended attribute of the file reached at `path`; false when it has
 /// none of that name or the system cannot tell.
 bool Attribute(const std::string& path, const char* name, std::string& value) {
@@ -873,41 +843,29 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   const int fd = fileno(stream_);
   struct stat st {};
   if (fstat(static_cast<int>(model.handle()), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (st.st_uid != geteuid() && geteuid() != 0) {
+  if (!permissions::TakesTheReplacedFilesOwn(st.st_uid, geteuid())) {
     // Another's file sets nothing: what a new file of this user's gets
     // there, and of its mode bits only those the replaced file has too.
-    NewFilePermissionsWithin(st.st_mode & 0777);
+    NewFilePermissionsWithin(st.st_mode);
     return;
   }
   const std::string modelPath = ProcPath(static_cast<int>(model.handle()));
-  mode_t mode = st.st_mode & 07777;
   // The owner only for a user allowed to give files away, the group for a
-  // member of it; a group that cannot be kept gets none of the old group's rights.
+  // member of it.
   const bool groupKept =
       fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-  if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
   struct stat own {};
-  // Another's set-user-ID bit is not given to a file of this user's.
-  if (fstat(fd, &own) != 0 || own.st_uid != st.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
-  std::string list;
-  const bool hasList = Attribute(modelPath, kAccessList, list) && WellFormedList(list);
-  if (hasList) {
-    // The group bits of a file with an access list are its mask; should the
-    // list not be kept, the owning group's own entry stands in for them.
-    const int group = EntryPermissions(list, kOwningGroupEntry);
-    const int mask = EntryPermissions(list, kMaskEntry);
-    const int allowed = (group < 0 ? 0 : group) & (mask < 0 ? 07 : mask);
-    mode = (mode & ~static_cast<mode_t>(S_IRWXG)) |
-           (mode & static_cast<mode_t>(allowed << 3) & static_cast<mode_t>(S_IRWXG));
+  const bool ownerKept = fstat(fd, &own) == 0 && own.st_uid == st.st_uid;
+  std::string found;
+  std::optional<std::string> list;
+  if (Attribute(modelPath, kAccessList, found) && permissions::WellFormedList(found)) {
+    list = std::move(found);
   }
-  fchmod(fd, mode);
-  if (hasList && !groupKept) {
-    // The owning group's entry was meant for the old group, not this one.
-    for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
-      if (Word16(list, at) == kOwningGroupEntry) SetWord16(list, at + 2, 0);
-    }
+  fchmod(fd, permissions::ReplacementMode(st.st_mode, groupKept, ownerKept, list));
+  if (list) {
+    const std::string kept = permissions::ReplacementAccessList(*list, groupKept);
+    if (fsetxattr(fd, kAccessList, kept.data(), kept.size(), 0) != 0) errno = 0;
   }
-  if (hasList && fsetxattr(fd, kAccessList, list.data(), list.size(), 0) != 0) errno = 0;
   for (const std::string& name : AttributeNames(modelPath)) {
     // What this user sets on a file; the system's, the security modules' and
     // the trusted ones are not theirs to copy.
@@ -926,27 +884,13 @@ void NewFile::TakeNewFilePermissions() {
 
 void NewFile::NewFilePermissionsWithin(unsigned limit) {
   const int fd = fileno(stream_);
-  // A file created with mode 0666, and no more than `limit`.
-  const mode_t allowed = 0666 & limit;
-  std::string list;
-  if (Attribute(ProcPath(static_cast<int>(folder_.handle())), kDefaultList, list) &&
-      WellFormedList(list) && list.size() > kListHeader) {
-    // As the system makes it in a folder with a default access list: the
-    // list, its owner, group class and others limited by that mode.
-    const bool hasMask = EntryPermissions(list, kMaskEntry) >= 0;
-    for (std::size_t at = kListHeader; at + kListEntry <= list.size(); at += kListEntry) {
-      const std::uint16_t tag = Word16(list, at);
-      int bits = 07;
-      if (tag == kOwnerEntry) bits = static_cast<int>(allowed >> 6) & 07;
-      if (tag == kMaskEntry || (tag == kOwningGroupEntry && !hasMask)) {
-        bits = static_cast<int>(allowed >> 3) & 07;
-      }
-      if (tag == kOthersEntry) bits = static_cast<int>(allowed) & 07;
-      SetWord16(list, at + 2, static_cast<std::uint16_t>(Word16(list, at + 2) & bits));
-    }
-    if (fsetxattr(fd, kAccessList, list.data(), list.size(), 0) == 0) return;
+  const mode_t mode = permissions::NewFileMode(limit);
+  std::string defaultList;
+  if (Attribute(ProcPath(static_cast<int>(folder_.handle())), kDefaultList, defaultList)) {
+    const std::optional<std::string> list = permissions::NewFileAccessList(defaultList, mode);
+    if (list && fsetxattr(fd, kAccessList, list->data(), list->size(), 0) == 0) return;
   }
-  fchmod(fd, allowed & ~CurrentUmask());
+  fchmod(fd, mode & ~CurrentUmask());
   errno = 0;
 }
 

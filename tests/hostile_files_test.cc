@@ -268,22 +268,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChosenLink, ::testing::ValuesIn(kChosenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A link at MySettings.bas is replaced by a file with the usual permissions,
-// not the link's own (every bit set).
-TEST(OwnMacroLink, TheMacroGetsNoModeFromTheLink) {
+// not the link's own (every bit set), and what it leads to stays as it was:
+// a device, or a read-only file that is no business of the link's name.
+struct LinkTargetCase {
+  const char* name;
+  std::function<std::string(const TempFolder&)> target;  // made, and given for the link
+};
+
+const LinkTargetCase kLinkTargetCases[] = {
+    {"to_a_device", [](const TempFolder&) { return std::string("/dev/null"); }},
+    {"to_a_read_only_file",
+     [](const TempFolder& folder) {
+       std::string target = folder.File("kept.bas");
+       WriteFileBytes(target, "a file kept read-only\r\n");
+       fs::permissions(target, fs::perms(0444));
+       return target;
+     }},
+};
+
+void PrintTo(const LinkTargetCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OwnMacroLink : public ::testing::TestWithParam<LinkTargetCase> {};
+
+TEST_P(OwnMacroLink, IsReplacedByTheMacroWithNoModeFromTheLink) {
   TempFolder folder;
+  const std::string target = GetParam().target(folder);
+  const std::string before = Describe(target);
   const std::string bas = folder.File("MySettings.bas");
-  fs::create_symlink("/dev/null", bas);
+  fs::create_symlink(target, bas);
   const mode_t mask = umask(022);
+  std::string failure;
   {
     WorkFile work(folder.File("MySettings.dat"));
     work.WriteLine("End Sub");
-    DeliverMacro(work, bas);
+    failure = FailureOf([&] { DeliverMacro(work, bas); });
   }
   umask(mask);
+  EXPECT_EQ(failure, "no failure");
   EXPECT_EQ(Describe(bas), "file holding End Sub\r\n");
   EXPECT_EQ(fs::status(bas).permissions() & fs::perms::mask, fs::perms(0644));
-  EXPECT_EQ(Describe("/dev/null"), "character device");
+  EXPECT_EQ(Describe(target), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, OwnMacroLink, ::testing::ValuesIn(kLinkTargetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program writes to the work file while the window is open, or puts
 // another file at its name: the macro is not delivered, and the failure says

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -9,12 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
 constexpr int kPatienceMs = 60'000;
+// How long a signal may take to end a child before the child counts as hung.
+constexpr auto kEndPatience = std::chrono::seconds(30);
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -126,16 +131,41 @@ void ChildProcess::Signal(int signal) {
 
 void ChildProcess::Kill(int signal) {
   Signal(signal);
-  Wait();
+  AwaitEnd("signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
 }
 
 int ChildProcess::Wait() {
   if (status_) return *status_;
-  if (silent_) kill(pid_, SIGKILL);
-  int raw = 0;
-  while (waitpid(pid_, &raw, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
+  if (silent_) {
+    ADD_FAILURE() << "the child said nothing for " << kPatienceMs / 1000
+                  << " s; ended with SIGKILL";
+    kill(pid_, SIGKILL);
   }
-  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  AwaitEnd("the end of its output");
   return *status_;
+}
+
+void ChildProcess::AwaitEnd(const std::string& after) {
+  if (status_ || pid_ <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + kEndPatience;
+  bool killed = false;
+  for (;;) {
+    int raw = 0;
+    const pid_t ended = waitpid(pid_, &raw, killed ? 0 : WNOHANG);
+    if (ended < 0 && errno != EINTR) Fail("waitpid");
+    if (ended == pid_) {
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      return;
+    }
+    if (!killed && std::chrono::steady_clock::now() >= deadline) {
+      // A handler that never lets a signal end the program, say: the child
+      // would hold the test for ever.
+      ADD_FAILURE() << "the child was still running " << kEndPatience.count() << " s after "
+                    << after << "; ended with SIGKILL";
+      kill(pid_, SIGKILL);
+      killed = true;
+    } else if (!killed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 }

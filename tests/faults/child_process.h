@@ -49,14 +49,21 @@ class ChildProcess {
   /// Sends `signal`, without waiting.
   void Signal(int signal);
 
-  /// Sends `signal` (SIGKILL unless told), then waits for its end.
+  /// Sends `signal` (SIGKILL unless told), then waits for its end. One that
+  /// half a minute does not bring is a hang: the child is killed with
+  /// SIGKILL and the test fails.
   void Kill(int signal = SIGKILL);
 
   /// Waits for its end; its exit status, or 128 + the signal that ended it.
-  /// A child that went silent for a long while is killed first.
+  /// A child that went silent for a long while is killed first, and one that
+  /// does not end within half a minute of its output's end is killed; either
+  /// fails the test.
   int Wait();
 
  private:
+  /// Waits half a minute at most for the end that `after` should bring.
+  void AwaitEnd(const std::string& after);
+
   pid_t pid_ = -1;
   int input_ = -1;   // its standard input
   int output_ = -1;  // its standard output

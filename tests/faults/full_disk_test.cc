@@ -1,6 +1,7 @@
 // A full disk under the work file or under the destination, made for real:
 // a small file system mounted for the test and filled. (A link to /dev/full
-// no longer serves: the work file is never a link.)
+// no longer serves: the work file is never a link.) And a file system that
+// reports its write errors only when the file is closed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -156,6 +157,53 @@ TEST_P(FullDisk, FailsNamingThePathAndLeavesTheDestinationAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file system that takes the bytes and says only at the close that it could
+// not keep them (a network file system, a quota met on its server): a run
+// whose work file reports so at its close fails naming it, never with the
+// success message, and the destination holds its earlier bytes or the whole
+// macro, never a part of it.
+struct CloseCase {
+  const char* name;
+  const char* destination;  // chosen through Save As, or "" for Write Macro
+};
+
+const CloseCase kCloseCases[] = {
+    {"write_macro", ""},
+    {"save_as", "chosen.bas"},
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WriteErrorAtClose : public ::testing::TestWithParam<CloseCase> {
+ protected:
+  void TearDown() override { unsetenv("TARNWICK_CLOSE_FAILS"); }
+  TempFolder folder;
+};
+
+TEST_P(WriteErrorAtClose, OfTheWorkFileFailsTheRun) {
+  const CloseCase& c = GetParam();
+  const std::string destination =
+      folder.File(*c.destination == '\0' ? "MySettings.bas" : c.destination);
+  WriteFileBytes(destination, kEarlierMacro);
+  setenv("TARNWICK_CLOSE_FAILS", "1", 1);
+  ScriptedCopy run(folder.path(), "-", *c.destination == '\0' ? "" : destination);
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), "Critical Cannot write the work file \"" +
+                                         folder.File("MySettings.dat") + "\": Input/output error");
+  for (const std::string& message : outcome.messages) {
+    EXPECT_EQ(message.rfind("Information", 0), std::string::npos) << message;
+  }
+  const std::string left = ReadFileBytes(destination);
+  EXPECT_TRUE(left == kEarlierMacro || SameBytes(ReadGolden("initial.bas"), left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteErrorAtClose, ::testing::ValuesIn(kCloseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Real processes: a second copy started beside a running one, runs killed
-// (SIGKILL) at every step from start to the success message, and runs ended
-// by a signal they may handle while the macro's twin has a name.
+// (SIGKILL) at every step from start to the success message, runs ended
+// by a signal they may handle while the macro's twin has a name, and runs
+// that a signal ignored from their start does not end.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -235,6 +238,7 @@ const SignalCase kSignalCases[] = {
     {"usr1_named_before_replacing", SIGUSR1, "twin-named", true},
     {"alrm_named_before_replacing", SIGALRM, "twin-named", true},
     {"segv_named_before_replacing", SIGSEGV, "twin-named", true},
+    {"the_first_real_time_signal_named_before_replacing", SIGRTMIN, "twin-named", true},
     {"a_real_time_signal_named_before_replacing", SIGRTMIN + 2, "twin-named", true},
     {"the_last_real_time_signal_named_before_replacing", SIGRTMAX, "twin-named", true},
     {"term_while_written_without_nameless_files", SIGTERM, "twin-written", false},
@@ -314,6 +318,77 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A signal that was ignored when the program started (nohup ignores SIGHUP,
+// a shell starts a job in the background with SIGINT and SIGQUIT ignored)
+// stays ignored while the twin has a name: it comes, and the run delivers
+// as if it had not.
+struct IgnoredCase {
+  const char* name;
+  int signal;
+  const char* point;
+  bool nameless;  // false: as on a file system without nameless files
+};
+
+const IgnoredCase kIgnoredCases[] = {
+    {"hup_under_nohup_named_before_replacing", SIGHUP, "twin-named", true},
+    {"int_in_the_background_named_before_replacing", SIGINT, "twin-named", true},
+    {"hup_under_nohup_before_the_rename_without_nameless_files", SIGHUP, "before-rename", false},
+    {"quit_in_the_background_while_written_without_nameless_files", SIGQUIT, "twin-written", false},
+};
+
+void PrintTo(const IgnoredCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+/// `signal` ignored in this process while it lives, and so in every child
+/// started meanwhile, as a launcher that ignores it starts its programs.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal_, &ignore, &earlier_);
+  }
+  ~IgnoredSignal() { sigaction(signal_, &earlier_, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction earlier_ {};
+};
+
+class IgnoredAtStart : public RunningCopiesTest, public ::testing::WithParamInterface<IgnoredCase> {
+ protected:
+  void TearDown() override { unsetenv("TARNWICK_NO_NAMELESS_FILES"); }
+};
+
+TEST_P(IgnoredAtStart, StaysIgnoredAndTheRunDelivers) {
+  const IgnoredCase& c = GetParam();
+  if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  WriteFileBytes(Bas(), kEarlierMacro);
+  std::optional<ScriptedCopy> run;
+  {
+    const IgnoredSignal ignored(c.signal);
+    run.emplace(folder.path(), c.point);
+  }
+  ASSERT_TRUE(run->StopsAt(c.point));
+  ASSERT_EQ(FilesUnder(folder.path(), {"MySettings.dat", "MySettings.bas"}).size(), 1u)
+      << "the twin has a name now";
+  run->Signal(c.signal);
+  run->Continue();
+  const ScriptedCopy::Outcome outcome = run->Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Information Macro has been written to " + Bas()});
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+            (std::map<std::string, std::string>{{"MySettings.bas", macro}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::ValuesIn(kIgnoredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
@@ -343,6 +418,64 @@ TEST(TwinNames, DifferBetweenRunsOfTheSameProcessIdAndTime) {
   EXPECT_EQ(one.Finish().status, 0);
   EXPECT_EQ(two.Finish().status, 0);
 }
+
+// Without a random source there is no temporary name: a run that needs one
+// fails with the source's reason and leaves the folder as it was, never
+// trying an empty name; where the file system makes nameless files and
+// nothing is replaced, none is needed and the run delivers.
+struct NoRandomCase {
+  const char* name;
+  bool nameless;  // false: as on a file system without nameless files
+  bool earlierMacro;
+  bool delivers;
+};
+
+const NoRandomCase kNoRandomCases[] = {
+    {"over_an_earlier_macro", true, true, false},
+    {"over_an_earlier_macro_without_nameless_files", false, true, false},
+    {"no_earlier_macro_without_nameless_files", false, false, false},
+    {"no_earlier_macro", true, false, true},
+};
+
+void PrintTo(const NoRandomCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NoRandomSource : public ::testing::TestWithParam<NoRandomCase> {
+ protected:
+  void TearDown() override {
+    unsetenv("TARNWICK_NO_RANDOM");
+    unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  }
+};
+
+TEST_P(NoRandomSource, FailsWithItsReasonWhereANameIsNeeded) {
+  const NoRandomCase& c = GetParam();
+  TempFolder folder;
+  if (c.nameless && !NamelessFilesIn(folder.path())) GTEST_SKIP() << "no nameless files here";
+  const std::string bas = folder.File("MySettings.bas");
+  if (c.earlierMacro) WriteFileBytes(bas, kEarlierMacro);
+  const auto before = FilesUnder(folder.path(), {"MySettings.dat"});
+  setenv("TARNWICK_NO_RANDOM", "1", 1);
+  if (!c.nameless) setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  ScriptedCopy run(folder.path(), "-");
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  if (c.delivers) {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Information Macro has been written to " + bas});
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+              (std::map<std::string, std::string>{{"MySettings.bas", ReadGolden("initial.bas")}}));
+  } else {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{"Critical Cannot write the macro to \"" +
+                                                         bas + "\": Function not implemented"});
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwinNames, NoRandomSource, ::testing::ValuesIn(kNoRandomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file already at the name the twin is to get is someone else's: the twin
 // takes another name and the file stays as it was.

@@ -41,6 +41,11 @@
 //                        file is under the twin's name, the name's last look is next
 //   message              the success message is shown
 //
+// Set in the environment, TARNWICK_NO_RANDOM makes the system's random source
+// fail ("Function not implemented"), and TARNWICK_CLOSE_FAILS makes the close
+// of the work file report a write error ("Input/output error"), as a network
+// file system does for the bytes it could not store.
+//
 // Set in the environment, these make the system lack what a file system may
 // lack: TARNWICK_NO_NAMELESS_FILES (no O_TMPFILE), TARNWICK_NO_NOREPLACE_RENAME
 // (no RENAME_NOREPLACE). TARNWICK_SAME_PID_AND_TIME gives every run the
@@ -312,6 +317,17 @@ int gettimeofday(struct timeval* at, void* zone) {
   return 0;
 }
 
+// The file is closed, and then the system says that its bytes were lost.
+int fclose(std::FILE* file) {
+  static auto* next = Next<int(std::FILE*)>("fclose");
+  const bool workFile = file == gWorkFile;
+  const int result = next(file);
+  if (workFile) gWorkFile = nullptr;
+  if (!workFile || std::getenv("TARNWICK_CLOSE_FAILS") == nullptr) return result;
+  errno = EIO;
+  return EOF;
+}
+
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
   static auto* next = Next<int(int, const char*, const void*, std::size_t, int)>("fsetxattr");
   if (std::getenv("TARNWICK_NO_ACCESS_LISTS") != nullptr &&
@@ -322,10 +338,14 @@ int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int
   return next(fd, name, value, size, flags);
 }
 
-// A name that someone could have guessed, once.
+// A name that someone could have guessed, once; or no random source at all.
 ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
   static auto* next = Next<ssize_t(void*, std::size_t, unsigned)>("getrandom");
   static bool given = false;
+  if (std::getenv("TARNWICK_NO_RANDOM") != nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
   const char* first = std::getenv("TARNWICK_FIRST_RANDOM");
   if (first == nullptr || given || size != sizeof(std::uint32_t)) return next(bytes, size, flags);
   given = true;

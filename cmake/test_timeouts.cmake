@@ -1,0 +1,42 @@
+# Fails naming every test of the build folder BUILD that has no time limit of
+# its own: a test that hangs must fail in its time, not hold the run until
+# the machine's own limit.
+#   cmake -DBUILD=<build folder> -P test_timeouts.cmake
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1 --test-dir ${BUILD}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "ctest cannot list the tests of ${BUILD}")
+endif()
+string(JSON count LENGTH "${listing}" tests)
+set(untimed "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON test GET "${listing}" tests ${i})
+    string(JSON name GET "${test}" name)
+    set(timeout 0)
+    string(JSON properties ERROR_VARIABLE none GET "${test}" properties)
+    if(NOT none)
+      string(JSON kinds LENGTH "${properties}")
+      math(EXPR lastKind "${kinds} - 1")
+      foreach(k RANGE ${lastKind})
+        string(JSON property GET "${properties}" ${k} name)
+        if(property STREQUAL "TIMEOUT")
+          string(JSON timeout GET "${properties}" ${k} value)
+        endif()
+      endforeach()
+    endif()
+    # What GoogleTest's discovery stands in with for a test program that
+    # this build did not build (the fuzz build builds only its targets)
+    # fails at once when run.
+    if(NOT timeout GREATER 0 AND NOT name MATCHES "_NOT_BUILT$")
+      list(APPEND untimed "${name}")
+    endif()
+  endforeach()
+endif()
+list(LENGTH untimed missing)
+if(missing GREATER 0)
+  list(JOIN untimed "\n  " names)
+  message(FATAL_ERROR "${missing} of ${count} tests have no TIMEOUT:\n  ${names}")
+endif()
+message(STATUS "all ${count} tests have a TIMEOUT")
