@@ -48,4 +48,15 @@ inline constexpr std::string_view kCannotStartFrom = "Cannot start from";
 inline constexpr std::string_view kNotAMacro = "which is not a macro that Tarnwick writes";
 inline constexpr std::string_view kWindowCannotHold = "whose choices the window cannot show";
 
+// Why the window cannot open on Linux, said on standard error before the
+// program ends with status 1, each followed by kGiveADisplay.
+inline constexpr std::string_view kNoDisplay =
+    "Tarnwick cannot open its window: no display is given (DISPLAY, WAYLAND_DISPLAY and "
+    "QT_QPA_PLATFORM are all unset or empty).";
+inline constexpr std::string_view kDisplayNotReached =
+    "Tarnwick cannot open its window on the display given (see the lines above).";
+inline constexpr std::string_view kGiveADisplay =
+    "Start it on a desktop, or give it a display: DISPLAY=:0 for the screen of this machine, "
+    "or ssh -X to show it on the screen you work at.";
+
 }  // namespace texts

@@ -2,9 +2,12 @@
 with its two commands and leads to the manual, every link and every path they
 name is there, and every test file whose name is not a unit's is explained."""
 
+import difflib
 import glob
+import json
 import os
 import re
+import subprocess
 
 import pytest
 
@@ -159,3 +162,154 @@ def test_every_include_of_the_layers_reaches_a_target_it_links():
                     outside.append(f"{file} ({name}) includes {included} "
                                    f"of {sorted(owners.get(included, {'no target'}))}")
     assert not outside, outside
+
+
+# ---- The manual's table of choices against the macros they write -------------
+
+def section_of(document, heading):
+    text = read(document)
+    start = text.index("\n" + heading + "\n")
+    end = text.find("\n## ", start + 1)
+    return text[start:end if end >= 0 else len(text)]
+
+
+def table_rows(text):
+    """The cells of each row of the tables in `text`, the heading rows left out."""
+    rows = []
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if not line.startswith("|") or set(line) <= set("|-: "):
+            continue
+        if i + 1 < len(lines) and set(lines[i + 1]) <= set("|-: ") and "-" in lines[i + 1]:
+            continue  # a heading row
+        cells = re.split(r"(?<!\\)\|", line.strip().strip("|"))
+        rows.append([cell.strip().replace("\\|", "|") for cell in cells])
+    return rows
+
+
+def code_spans(cell):
+    return re.findall(r"`([^`]*)`", cell)
+
+
+def choice_macros():
+    """Each choice of the window, as the program has it, with the macro of each state."""
+    program = os.environ.get("TARNWICK_CHOICE_MACROS")
+    assert program, "TARNWICK_CHOICE_MACROS names no program (run this test through ctest)"
+    output = subprocess.run([program], check=True, capture_output=True, text=True).stdout
+    return {choice["member"]: choice for choice in json.loads(output)}
+
+
+def lines_of_state(macros, state):
+    """The lines that `state` writes and the choice's next state does not."""
+    states = list(macros)
+    other = states[(states.index(state) + 1) % len(states)]
+    mine, theirs = macros[state].split("\r\n"), macros[other].split("\r\n")
+    matcher = difflib.SequenceMatcher(None, mine, theirs, autojunk=False)
+    return [line for tag, i1, i2, _, _ in matcher.get_opcodes() if tag != "equal"
+            for line in mine[i1:i2]]
+
+
+def manual_choices():
+    """member: (name, {state: cell}, start cell), from both tables of the section."""
+    choices = {}
+    name = member = None
+    for row in table_rows(section_of(MANUAL, "## What each choice writes")):
+        if len(row) == 5:  # a box: choice, member, checked, clear, at start
+            name, member = row[0], code_spans(row[1])[0]
+            assert member not in choices, f"{member} has two rows"
+            choices[member] = (name, {"checked": row[2], "clear": row[3]}, row[4])
+        else:  # a combo box's item: box and member on its first row alone
+            if row[1]:
+                name, member = row[0], code_spans(row[1])[0]
+                assert member not in choices, f"{member} has two first rows"
+                choices[member] = (name, {}, None)
+            item, at_start = re.subn(r" \(at start\)$", "", row[2])
+            choices[member][1][item] = row[3]
+            if at_start:
+                choices[member] = (choices[member][0], choices[member][1], item)
+    return choices
+
+
+def test_the_table_of_choices_says_what_each_choice_writes():
+    program = choice_macros()
+    manual = manual_choices()
+    assert set(manual) == set(program), \
+        f"rows not in the window: {set(manual) - set(program)}; " \
+        f"choices without a row: {set(program) - set(manual)}"
+    named = {line for _, cells, _ in manual.values() for cell in cells.values()
+             for line in code_spans(cell)}
+    wrong = []
+    for member, (name, cells, start) in manual.items():
+        choice = program[member]
+        if name != choice["name"]:
+            wrong.append(f"{member}: named {name!r}, the window says {choice['name']!r}")
+        if start is None or start.split(":")[0] != choice["start"]:
+            wrong.append(f"{member}: at start {start!r}, the window starts {choice['start']!r}")
+        if list(cells) != list(choice["macros"]):
+            wrong.append(f"{member}: states {list(cells)}, the window has {list(choice['macros'])}")
+            continue
+        for state, cell in cells.items():
+            written = lines_of_state(choice["macros"], state)
+            said = code_spans(cell)
+            if said or cell == "no line":
+                if said != written:
+                    wrong.append(f"{member} {state}: the manual says {said}, it writes {written}")
+            elif not written or not set(written) <= named:
+                # Words for the lines of other rows ("the line of each view button").
+                wrong.append(f"{member} {state}: {cell!r}, but it writes {written}")
+    assert not wrong, "\n".join(wrong)
+
+
+# ---- Every message the program can show has its row ---------------------------
+
+# The headers of the program's texts, and the names in them that no message
+# shows: the caption of every box, the file names, the Save dialog's types,
+# the help and the version.
+MESSAGE_HEADERS = ("output_files/texts.h", "app/start_texts.h")
+NOT_MESSAGES = {"kAppTitle", "kWorkFileName", "kDefaultMacroName", "kSaveFilter", "kHelp",
+                "kVersionName"}
+# The sources that build the reasons of a refusal piece by piece: why an
+# earlier macro is not one that Tarnwick writes, and what the window cannot show.
+MESSAGE_SOURCES = ("macro_writer/read_macro.cc", "settings_window/window_can_hold.cc")
+
+
+def text_constants(header):
+    """name: text of each string constant of `header`, its pieces joined."""
+    code = re.sub(r"//[^\n]*", "", read(os.path.join(ROOT, header)))
+    found = {}
+    for name, body in re.findall(r"\bstd::string_view (k\w+) =\s*((?:\"(?:[^\"\\]|\\.)*\"\s*)+);",
+                                 code):
+        found[name] = "".join(re.findall(r"\"((?:[^\"\\]|\\.)*)\"", body))
+    return found
+
+
+def message_pieces():
+    """Every text the program puts into a message, with where it is written."""
+    pieces = []
+    for header in MESSAGE_HEADERS:
+        for name, text in text_constants(header).items():
+            if name not in NOT_MESSAGES:
+                pieces.append((f"{header} {name}", text))
+    for source in MESSAGE_SOURCES:
+        code = re.sub(r"//[^\n]*", "", read(os.path.join(ROOT, source)))
+        for literal in re.findall(r"\"((?:[^\"\\]|\\.)*)\"", code):
+            # Words joined to what is filled in around them; a piece of a
+            # single word, a format or punctuation is no text of its own.
+            words = literal.strip(" ,;:'")
+            if re.search(r"[a-z]+ [a-z]+", words) and "%" not in words:
+                pieces.append((source, words))
+    return pieces
+
+
+def message_rows():
+    """The message of each row of the manual's tables, without its marks."""
+    return [row[0].replace("`", "").replace("*", "") for row in table_rows(read(MANUAL))]
+
+
+def test_every_message_text_of_the_program_has_its_row():
+    rows = message_rows()
+    pieces = message_pieces()
+    assert len(pieces) > 40, f"found only {len(pieces)} texts of messages: {pieces}"
+    missing = [f"{where}: {text!r}" for where, text in pieces
+               if not any(text in row for row in rows)]
+    assert not missing, "texts of messages that no row of the manual shows:\n" + "\n".join(missing)

@@ -123,6 +123,8 @@ def refused(new_folder, running, server, session):
             assert not server.has_window("Morvessa")
             run.answer_message()
             assert run.wait() == status, run.output
+            # Said on standard error too, for the terminal that started it.
+            assert text in run.output, run.output
         assert box.caption == "Tarnwick"
         assert box.text == text
         assert box.buttons == ["OK"]
@@ -203,13 +205,59 @@ def test_wrong_arguments_are_refused_before_the_window(refused):
     refused(["--frob"], 2, 'Unknown option "--frob".' + usage)
 
 
+def without_a_display(**more):
+    """The environment of the tests with no display in it, and `more`."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    return {**env, **more}
+
+
 @pytest.mark.parametrize("argument, first_line", [("--help", USAGE), ("--version", "Tarnwick 1.0")])
 def test_help_and_version_print_and_end_without_a_display(argument, first_line, new_folder):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.pop("QT_QPA_PLATFORM", None)
+    env = without_a_display()
     folder = new_folder()
     result = subprocess.run([folder.program, argument], env=env, capture_output=True,
                             timeout=harness.TIMEOUT)
     assert result.returncode == 0, result.stderr
     assert result.stdout.decode().splitlines()[0] == first_line
     assert os.listdir(folder.path) == ["tarnwick"]
+
+
+HOW_TO_GIVE_A_DISPLAY = ("Start it on a desktop, or give it a display: DISPLAY=:0 for the screen of "
+                         "this machine, or ssh -X to show it on the screen you work at.")
+NO_DISPLAY = ("Tarnwick cannot open its window: no display is given (DISPLAY, WAYLAND_DISPLAY "
+              "and QT_QPA_PLATFORM are all unset or empty). " + HOW_TO_GIVE_A_DISPLAY)
+# An X display name that no connection can be made to.
+DISPLAY_NOT_REACHED = ("Tarnwick cannot open its window on the display given (see the lines "
+                       "above). " + HOW_TO_GIVE_A_DISPLAY)
+
+# Runs that cannot show a window: the display, the arguments, the status and
+# the last line said on standard error.
+WITHOUT_A_WINDOW = [
+    ("no arguments", {}, [], 1, NO_DISPLAY),
+    ("an unknown option", {}, ["--x"], 2, USAGE),
+    ("two macros", {}, ["a.bas", "b.bas"], 2, USAGE),
+    ("a macro not there", {}, ["/nowhere/x.bas"], 1,
+     'Cannot read the macro "/nowhere/x.bas": No such file or directory'),
+    ("a macro refused", {}, ["{lf}"], 1, "line 1: the line ends in LF without CR"),
+    ("a display not reached", {"DISPLAY": "no-such-display"}, [], 1, DISPLAY_NOT_REACHED),
+    ("a refusal on a display not reached", {"DISPLAY": "no-such-display"}, ["--x"], 1,
+     DISPLAY_NOT_REACHED),
+]
+
+
+@pytest.mark.parametrize("display, args, status, last_line", [row[1:] for row in WITHOUT_A_WINDOW],
+                         ids=[row[0] for row in WITHOUT_A_WINDOW])
+def test_without_a_display_the_run_says_why_on_standard_error(display, args, status, last_line,
+                                                              macros, new_folder):
+    lf = os.path.join(macros, "lf.bas")
+    write(lf, harness.golden("initial.bas").replace(b"\r\n", b"\n"))
+    folder = new_folder()
+    result = subprocess.run([folder.program, *[a.format(lf=lf) for a in args]],
+                            env=without_a_display(**display), capture_output=True,
+                            timeout=harness.TIMEOUT)
+    stderr = result.stderr.decode(errors="replace")
+    assert result.returncode == status, stderr
+    assert last_line in stderr.splitlines()[-1], stderr
+    assert "Reinstalling the application" not in stderr, stderr
+    assert os.listdir(folder.path) == ["tarnwick"], "the work file was touched"

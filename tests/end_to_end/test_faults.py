@@ -335,6 +335,8 @@ class TestFaults:
         self.assert_shown(box, 'Cannot open the work file "%s": %s'
                           % (folder.file("MySettings.dat"), reason))
         assert run.wait() == 1, run.output
+        # Said on standard error too, for the terminal that started it.
+        assert box.text in run.output, run.output
 
     def other_file(self):
         """A file outside the program's folder, on the same disk: someone

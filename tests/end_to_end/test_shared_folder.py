@@ -180,6 +180,25 @@ def test_a_whole_run_touches_nothing_in_its_folder_but_its_own_files(server, ses
     assert others == [], "the run looked at more than its own files"
 
 
+@pytest.mark.parametrize("variable", ["QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH"])
+def test_a_plugin_folder_named_in_the_environment_is_not_read(server, session, folder, cleanup,
+                                                              tmp_path, variable):
+    plugins = tmp_path / "plugins"
+    plant_plugin(str(plugins))
+    mark = tmp_path / "mark"
+    env = {**session.env(), variable: str(plugins), "QT_QPA_PLATFORMTHEME": "tarnwickmark",
+           "TARNWICK_PLUGIN_MARK": str(mark)}
+    run = harness.Run(server, folder, env=env)
+    cleanup(run.process.stdout.close)
+    cleanup(run.kill)
+    run.wait_for_window()
+    with open("/proc/%d/maps" % run.process.pid) as maps:
+        mapped = maps.read()
+    assert str(plugins) not in mapped, "a plugin of %s is mapped into the program" % variable
+    assert not mark.exists(), "the plugin was loaded"
+    write_the_initial_macro(run, session, folder)
+
+
 # ---- Qt's option names are the program's arguments -----------------------------
 
 QT_OPTIONS = ["-reverse", "-style", "-title", "-geometry", "-platform", "--reverse",
