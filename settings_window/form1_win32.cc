@@ -354,15 +354,7 @@ void Form1::AnnotateForScreenReaders() {
   using Property = ReaderAnnotations::Property;
   for (const Control& c : controls_) {
     const std::string name = AccessibleNameOf(*c.row);
-    // What the system derives: a box, frame or label by its caption without
-    // the '&'; a combo box by the label directly before it.
-    bool derived = name == CaptionShownOf(*c.row);
-    if (c.row->kind == ControlKind::ComboBox) {
-      derived = false;
-      for (const ControlSpec& namer : Controls()) {
-        if (namer.names == c.row->name) derived = namer.kind == ControlKind::Label;
-      }
-    }
+    const bool derived = AccessibleNameDerived(*c.row);
     const std::string shortcut = KeyboardShortcutOf(*c.row);
     bool done = false;
     if (!derived) done |= annotations_->Set(c.window, Property::Name, Wide(name));
