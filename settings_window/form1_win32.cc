@@ -649,8 +649,11 @@ MacroSettings Form1::CommitComboBoxes() {
   MacroSettings choices;
   for (const Control& c : controls_) {
     if (!c.row->HoldsChoice()) continue;
-    choices.*c.row->member =
-        c.row->combo != nullptr ? CommitComboBox(c.window, *c.row->combo) : (c.checked ? 1 : 0);
+    if (c.row->combo != nullptr) {
+      choices.*c.row->member = CommitComboBox(c.window, *c.row->combo);
+    } else {
+      choices.*c.row->member = c.checked ? 1 : 0;
+    }
   }
   return choices;
 }
