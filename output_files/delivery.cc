@@ -21,11 +21,13 @@ struct LastLook {
 // What is at the destination's name now still is what the destination
 // allows to replace, in the folder it was chosen in. For the program's own
 // file, `earlier` is what stood at its name when its permissions were
-// chosen, if anything.
+// chosen, if anything. `folderJustFound`: the folder was found at its path
+// a moment ago, with nothing done since.
 LastLook CheckTarget(const Destination& destination, const WorkFile& work,
-                     const native_file::FileFacts* earlier = nullptr) {
+                     const native_file::FileFacts* earlier = nullptr,
+                     bool folderJustFound = false) {
   const native_file::HeldFolder& folder = *destination.folder;
-  if (!folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
+  if (!folderJustFound && !folder.StillAtItsPath()) FailCopy(destination.path, texts::kFolderMoved);
   native_file::FileFacts facts;
   if (!folder.FactsAt(destination.name, facts)) {
     FailCopy(destination.path, native_file::LastErrorText());
@@ -218,7 +220,12 @@ void DeliverMacro(WorkFile& work, const Destination& destination) {
   work.Flush();
   if (!destination.refusal.empty()) FailCopy(destination.path, destination.refusal);
   const std::string& macro = work.CheckedBytes();
-  if (!CheckTarget(destination, work).workFile) ReplaceFile(macro, destination, work);
+  // The work file's check has just found its folder at its path: where the
+  // macro goes into that same folder, that look answers for both.
+  const bool folderJustFound = destination.folder == work.folder();
+  if (!CheckTarget(destination, work, nullptr, folderJustFound).workFile) {
+    ReplaceFile(macro, destination, work);
+  }
   work.Close();
 }
 

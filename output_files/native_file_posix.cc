@@ -1,11 +1,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -464,11 +466,38 @@ std::string HeldFolder::PathOf(const std::string& name) const {
   return path_ == "/" ? "/" + name : path_ + "/" + name;
 }
 
+namespace {
+
+/// The folder at `path` reached from the root in one call that follows no
+/// link on the way: where no link is there, what the walk part by part
+/// under the link rule reaches. Closed (-1) where a link is met, the system
+/// has no such call, or anything else fails: then only the walk can tell.
+Descriptor FolderWithoutLinks(const std::string& path) {
+#ifdef SYS_openat2
+  Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return Descriptor();
+  const std::string absolute = Absolute(path);
+  const std::size_t first = absolute.find_first_not_of('/');
+  const std::string below = first == std::string::npos ? "." : absolute.substr(first);
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return Descriptor(
+      static_cast<int>(syscall(SYS_openat2, root.get(), below.c_str(), &how, sizeof how)));
+#else
+  return Descriptor();
+#endif
+}
+
+}  // namespace
+
 bool HeldFolder::StillAtItsPath() const {
   if (!opened()) return false;
-  // Walked again only to compare: nothing is opened through it.
-  WalkEnd end;
+  // Looked at again only to compare: nothing is opened through it.
   FileIdentity now;
+  const Descriptor direct = FolderWithoutLinks(path_);
+  if (direct.get() >= 0) return IdentityOf(direct.get(), now) && now == identity_;
+  WalkEnd end;
   return Walk(path_, false, end) == WalkResult::Reached && IdentityOf(end.folder.get(), now) &&
          now == identity_;
 }

@@ -56,11 +56,12 @@ WorkFile::WorkFile(std::string path, std::shared_ptr<const native_file::HeldFold
 void WorkFile::Open(std::shared_ptr<const native_file::HeldFolder> folder, std::string* why) {
   std::string folderPath;
   native_file::SplitPath(path_, folderPath, name_);
-  if (folder == nullptr) folder = std::make_shared<const native_file::HeldFolder>(folderPath);
+  const bool foundNow = folder == nullptr;
+  if (foundNow) folder = std::make_shared<const native_file::HeldFolder>(folderPath);
   if (!folder->opened()) return Refuse(native_file::LastErrorText(), why);
   // A folder moved since it was found at start is said so, wherever else
-  // the files could go.
-  if (!folder->StillAtItsPath()) return Refuse(texts::kFolderMoved, nullptr);
+  // the files could go; one found just now was found at its path.
+  if (!foundNow && !folder->StillAtItsPath()) return Refuse(texts::kFolderMoved, nullptr);
   folder_ = std::move(folder);
   const bool mayYield = why != nullptr;
   const bool root = native_file::RunsAsRoot();

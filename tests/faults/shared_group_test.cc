@@ -850,6 +850,40 @@ INSTANTIATE_TEST_SUITE_P(Steps, SwappedProgramFolder,
                          ::testing::ValuesIn(kSwappedProgramFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bob moves her program folder aside in the group's folder while her window
+// is open, and puts his link to it at its path: the path leads to her very
+// folder, but only through his link, which is not followed. The run says the
+// folder was moved and delivers nothing.
+TEST(ProgramFolderBehindHisLink, IsTakenAsMoved) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 02775, shared, program));
+  const std::string hers = shared + "/drawings";
+  const std::string aside = shared + "/drawings.old";
+  ASSERT_EQ(As(members->ann, [&] { return mkdir(hers.c_str(), 0755) == 0 ? 0 : 1; }), 0);
+  ScriptedCopy run(hers, "waiting", "", members->ann, program);
+  ASSERT_TRUE(run.StopsAt("waiting"));
+  EXPECT_EQ(As(members->bob,
+               [&] {
+                 return rename(hers.c_str(), aside.c_str()) == 0 &&
+                                symlink(aside.c_str(), hers.c_str()) == 0
+                            ? 0
+                            : 1;
+               }),
+            0);
+  run.Continue();
+  const ScriptedCopy::Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Critical Cannot copy the work file \"" + hers +
+                                     "/MySettings.dat\": its folder was moved or removed"});
+  EXPECT_FALSE(Exists(aside + "/MySettings.bas"));
+  EXPECT_TRUE(Twins(aside).empty());
+}
+
 /// While `run` waits at `stop`, another puts a file at `name` (read-only if
 /// asked); the run then fails over that file and leaves it as it was, and
 /// no twin of the program's stays in `folder`.
