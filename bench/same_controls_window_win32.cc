@@ -2,13 +2,20 @@
 // bare window (bench/bare_window_win32.cc) with every control of the
 // control table made once, in its place and font, and one tooltip window
 // that holds their tooltips, set up as the first event after the window is
-// shown. Nothing is read, corrected or written: no keyboard order, access
-// keys, names for a screen reader, clipping or work file. Ctrl+W shows a
+// shown, and what a screen reader needs beyond the controls (the names it
+// cannot derive, the tooltips as descriptions, the access keys as
+// shortcuts), as the real window gives it. Nothing is read, corrected or
+// written: no keyboard order, access keys, clipping or work file. Ctrl+W shows a
 // message like the one after a written macro, and the program ends when it
 // is answered. bench/windows_program.sh runs it beside the real program.
 #include "output_files/windows_headers_win32.h"
 // After windows.h:
 #include <commctrl.h>
+#include <objbase.h>
+// The identifiers of the accessibility interfaces, defined here.
+#include <initguid.h>
+// After initguid.h:
+#include <oleacc.h>
 
 #include <cmath>
 #include <string>
@@ -122,6 +129,45 @@ void AddTooltip(HWND owner, HWND control, const ControlSpec& row) {
   SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void SetReaderText(IAccPropServices* services, HWND window, const MSAAPROPID& property,
+                   std::string_view text) {
+  services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
+                           Wide(text).c_str());
+}
+
+BOOL CALLBACK AnnotateOne(HWND control, LPARAM servicesValue) {
+  auto* services = reinterpret_cast<IAccPropServices*>(servicesValue);  // NOLINT
+  const auto* row = reinterpret_cast<const ControlSpec*>(  // NOLINT(performance-no-int-to-ptr)
+      GetWindowLongPtrW(control, GWLP_USERDATA));
+  if (row == nullptr) return TRUE;
+  if (!AccessibleNameDerived(*row)) {
+    SetReaderText(services, control, PROPID_ACC_NAME, AccessibleNameOf(*row));
+  }
+  if (const std::string shortcut = KeyboardShortcutOf(*row); !shortcut.empty()) {
+    SetReaderText(services, control, PROPID_ACC_KEYBOARDSHORTCUT, shortcut);
+  }
+  if (!row->tooltip.empty()) {
+    SetReaderText(services, control, PROPID_ACC_DESCRIPTION, row->tooltip);
+    if (row->combo != nullptr) {
+      SetReaderText(services, GetWindow(control, GW_CHILD), PROPID_ACC_DESCRIPTION, row->tooltip);
+    }
+  }
+  return TRUE;
+}
+
+/// The annotations for a screen reader, through the system's
+/// accessibility services, on a single-threaded apartment.
+void AnnotateForScreenReaders(HWND window) {
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ||
+      FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return;
+  }
+  EnumChildWindows(window, AnnotateOne, reinterpret_cast<LPARAM>(services));
+  services->Release();
+}
+
 BOOL CALLBACK AddTooltipOf(HWND control, LPARAM owner) {
   const auto* row = reinterpret_cast<const ControlSpec*>(  // NOLINT(performance-no-int-to-ptr)
       GetWindowLongPtrW(control, GWLP_USERDATA));
@@ -187,6 +233,7 @@ int main() {
       0, L"SameControlsForm1", L"Morvessa", kStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
       (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, bar, instance, nullptr);
   MakeControls(window);
+  AnnotateForScreenReaders(window);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   PostMessageW(window, kAddTooltipsMessage, 0, 0);

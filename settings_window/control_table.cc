@@ -210,6 +210,17 @@ std::string AccessibleNameOf(const ControlSpec& control) {
   return {};
 }
 
+bool AccessibleNameDerived(const ControlSpec& control) {
+  if (control.kind != ControlKind::ComboBox) {
+    return AccessibleNameOf(control) == CaptionShownOf(control);
+  }
+  bool derived = false;
+  for (const ControlSpec& namer : kControls) {
+    if (namer.names == control.name) derived = namer.kind == ControlKind::Label;
+  }
+  return derived;
+}
+
 std::string KeyboardShortcutOf(const ControlSpec& control) {
   for (const ControlSpec& frame : kControls) {
     const char key = frame.kind == ControlKind::Frame ? AccessKeyOf(frame.caption) : '\0';

@@ -77,6 +77,11 @@ std::string CaptionShownOf(const ControlSpec& control);
 /// closing ':'; a view button, the view it stands for ("View 1").
 std::string AccessibleNameOf(const ControlSpec& control);
 
+/// Whether a system that names a control by what it shows gives `control`
+/// its accessible name by itself: a box, frame or label by its caption
+/// without the '&', a combo box by a label made directly before it.
+bool AccessibleNameDerived(const ControlSpec& control);
+
 /// The keys that move the focus to `control`, such as "Alt+T" for the first
 /// control of a frame with an access key; empty for any other.
 std::string KeyboardShortcutOf(const ControlSpec& control);

@@ -110,14 +110,15 @@ std::int16_t ComboValue(HWND combo, const ComboList& list) {
 }
 
 /// The item that the box holds shown as its own text, selected; typed text
-/// that names none stays as it is.
-void CommitComboBox(HWND combo, const ComboList& list) {
+/// that names none stays as it is. The value the box holds, as before.
+std::int16_t CommitComboBox(HWND combo, const ComboList& list) {
   const std::int16_t value = ComboValue(combo, list);
-  if (value < 0) return;
+  if (value < 0) return value;
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
   const std::wstring item = ItemText(combo, static_cast<WPARAM>(value));
   if (TextOf(combo) != item) SetWindowTextW(combo, item.c_str());
   SendMessageW(TextPartOf(combo), EM_SETMODIFY, FALSE, 0);
+  return value;
 }
 
 void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
@@ -353,15 +354,7 @@ void Form1::AnnotateForScreenReaders() {
   using Property = ReaderAnnotations::Property;
   for (const Control& c : controls_) {
     const std::string name = AccessibleNameOf(*c.row);
-    // What the system derives: a box, frame or label by its caption without
-    // the '&'; a combo box by the label directly before it.
-    bool derived = name == CaptionShownOf(*c.row);
-    if (c.row->kind == ControlKind::ComboBox) {
-      derived = false;
-      for (const ControlSpec& namer : Controls()) {
-        if (namer.names == c.row->name) derived = namer.kind == ControlKind::Label;
-      }
-    }
+    const bool derived = AccessibleNameDerived(*c.row);
     const std::string shortcut = KeyboardShortcutOf(*c.row);
     bool done = false;
     if (!derived) done |= annotations_->Set(c.window, Property::Name, Wide(name));
@@ -578,14 +571,14 @@ MacroSettings Form1::Choices() const {
     if (c.row->combo != nullptr) {
       choices.*c.row->member = ComboValue(c.window, *c.row->combo);
     } else {
-      choices.*c.row->member = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+      choices.*c.row->member = c.checked ? 1 : 0;
     }
   }
   return choices;
 }
 
 void Form1::SetChoices(const MacroSettings& choices) {
-  for (const Control& c : controls_) {
+  for (Control& c : controls_) {
     if (!c.row->HoldsChoice()) continue;
     const std::int16_t value = choices.*c.row->member;
     if (c.row->combo != nullptr) {
@@ -595,7 +588,8 @@ void Form1::SetChoices(const MacroSettings& choices) {
         ShowStartText(c.window, *c.row);
       }
     } else {
-      SendMessageW(c.window, BM_SETCHECK, IsChecked(value) ? BST_CHECKED : BST_UNCHECKED, 0);
+      c.checked = IsChecked(value);
+      SendMessageW(c.window, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
   }
 }
@@ -651,10 +645,17 @@ bool Form1::ComboBoxKey(const MSG& message) {
   return false;
 }
 
-void Form1::CommitComboBoxes() {
+MacroSettings Form1::CommitComboBoxes() {
+  MacroSettings choices;
   for (const Control& c : controls_) {
-    if (c.row->combo != nullptr) CommitComboBox(c.window, *c.row->combo);
+    if (!c.row->HoldsChoice()) continue;
+    if (c.row->combo != nullptr) {
+      choices.*c.row->member = CommitComboBox(c.window, *c.row->combo);
+    } else {
+      choices.*c.row->member = c.checked ? 1 : 0;
+    }
   }
+  return choices;
 }
 
 HWND Form1::control(std::string_view name) const {
@@ -684,10 +685,19 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = window_;
   switch (message) {
     case WM_COMMAND:
-      // From the menu or its keys; of the controls' own notifications only
-      // a combo box's losing the focus counts: it then shows what it holds.
+      // From the menu or its keys; of the controls' own notifications a
+      // combo box's losing the focus, when it shows what it holds, and a
+      // box's click (by the mouse, Space or a reader), after which its
+      // state is kept here.
       if (lParam == 0) {
         Command(LOWORD(wParam));
+      } else if (HIWORD(wParam) == BN_CLICKED) {
+        for (Control& c : controls_) {
+          if (c.row->combo == nullptr && c.row->HoldsChoice() &&
+              c.window == PointerOf<HWND__>(lParam)) {
+            c.checked = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+          }
+        }
       } else if (HIWORD(wParam) == CBN_KILLFOCUS) {
         for (const Control& c : controls_) {
           if (c.row->combo != nullptr && c.window == PointerOf<HWND__>(lParam)) {
@@ -734,8 +744,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void Form1::Command(int id) {
   const std::span<const MenuItem> menu = kMenuItems;
   if (id >= kMenuIdBase && id < kMenuIdBase + static_cast<int>(menu.size())) {
-    CommitComboBoxes();
-    menu[static_cast<std::size_t>(id - kMenuIdBase)].run(commands_, Choices());
+    menu[static_cast<std::size_t>(id - kMenuIdBase)].run(commands_, CommitComboBoxes());
     return;
   }
   for (const Control& frame : controls_) {

@@ -75,6 +75,9 @@ class Form1 {
   struct Control {
     const ControlSpec* row;
     HWND window;
+    /// A box's state as its clicks leave it, so that reading the choices
+    /// asks nothing of the box itself.
+    bool checked = false;
   };
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -110,8 +113,9 @@ class Form1 {
   /// the item the box holds; a menu key first closes its dropped list.
   /// True when the key was handled.
   bool ComboBoxKey(const MSG& message);
-  /// Every combo box shows the item it holds, as before a command.
-  void CommitComboBoxes();
+  /// Every combo box shows the item it holds, as before a command; the
+  /// choices as they are then, each box read once.
+  MacroSettings CommitComboBoxes();
 
   MacroCommands commands_;
   HWND window_ = nullptr;

@@ -218,6 +218,21 @@ TEST_F(NativeWindowTest, SpaceTogglesTheBoxWithTheFocus) {
   EXPECT_EQ(form->Choices().chkView2, 1);
 }
 
+// A reader's default action clicks a box as the mouse does: every box
+// clicked clear, the macro written is that of every box clear.
+TEST_F(NativeWindowTest, TheBoxesAsClickedAreWhatTheMacroGets) {
+  for (const ControlSpec& row : Controls()) {
+    if (row.kind != ControlKind::CheckBox && row.kind != ControlKind::PushButton) continue;
+    HWND box = form->control(row.name);
+    EnableWindow(box, TRUE);  // a disabled box is clicked as the others
+    if (SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(form->Choices().*row.member, 0) << row.name;
+  }
+  Key('W', true);
+  ASSERT_EQ(platform.end.statuses, std::vector<int>{0});
+  EXPECT_TRUE(SameBytes(ReadGolden("all_clear.bas"), ReadFileBytes(platform.Bas())));
+}
+
 // The menu's keys from the text part of a combo box, which would take them.
 TEST_F(NativeWindowTest, CtrlWInAComboTextWritesTheMacro) {
   SetFocus(Control("cboSnap"));
