@@ -99,8 +99,9 @@ void WorkFile::Open(std::shared_ptr<const native_file::HeldFolder> folder, std::
   const native_file::LockResult lock = native_file::TryLockExclusive(file_);
   if (lock == native_file::LockResult::HeldElsewhere) {
     // A file that only its owner could open is held by a second copy of
-    // hers; one that others could open may be held by anyone.
-    const bool openToOthers = (facts.mode & 066u) != 0;
+    // hers; one that others could open may be held by anyone, and so may
+    // one whose owner the system does not tell.
+    const bool openToOthers = (facts.mode & 066u) != 0 || facts.owner == Owner::Untold;
     if (openToOthers && why != nullptr) return Refuse(texts::kOpenToOthers, why);
     return Refuse(texts::kLockedByAnother, nullptr);
   }

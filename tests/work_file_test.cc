@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "output_files/file_error.h"
+#include "output_files/native_file.h"
+#include "output_files/texts.h"
 #include "tests/support/golden.h"
 #include "tests/support/system_reasons.h"
 #include "tests/support/temp_folder.h"
@@ -61,6 +64,27 @@ TEST_F(WorkFileTest, ASecondOpenerOfTheSameFileFailsWithoutEmptyingIt) {
               "Cannot open the work file \"" + workPath + "\": another program is using it");
   }
   // Read once the lock is gone: on Windows it keeps out every other reader.
+  first.Close();
+  EXPECT_EQ(ReadFileBytes(workPath), "the first copy's macro\r\n");
+}
+
+TEST_F(WorkFileTest, AWorkFileHeldInTheProgramFolderStopsOnlyTheOwnersSecondCopy) {
+  WorkFile first(workPath);
+  first.WriteLine("the first copy's macro");
+  first.Flush();
+  std::string folderPath;
+  std::string name;
+  native_file::SplitPath(workPath, folderPath, name);
+  auto programFolder = std::make_shared<const native_file::HeldFolder>(folderPath);
+  std::string why;
+#ifdef _WIN32
+  // The system does not say whose copy holds it: her files go to her own folder.
+  EXPECT_EQ(WorkFile::InProgramFolder(workPath, programFolder, why), nullptr);
+  EXPECT_EQ(why, texts::kOpenToOthers);
+#else
+  // Only she and root may open her work file: a copy of hers holds it.
+  EXPECT_THROW(WorkFile::InProgramFolder(workPath, programFolder, why), FileError);
+#endif
   first.Close();
   EXPECT_EQ(ReadFileBytes(workPath), "the first copy's macro\r\n");
 }
