@@ -249,6 +249,10 @@ def test_a_macro_named_like_a_toolkit_option_is_a_macro(program):
     folder = program.new_folder()
     expected_picture = None
     if program.kind == "linux":
+        # The pointer away from where the windows open, which an earlier test's
+        # click left over a control: drawn hovered in one picture and not yet
+        # in the other, that control would tell the two apart.
+        program.server.xdotool("mousemove", "0", "0")
         plain = program.start(folder)
         plain.wait_for_window()
         expected_picture = window_picture(program, plain, folder.file("plain.ppm"))
