@@ -162,9 +162,9 @@ TEST_F(NativeWindowTest, EveryControlIsAsDesigned) {
     if (kind == "combo box") {
       EXPECT_EQ(TextOf(window), Unquoted(row[6]));
       EXPECT_EQ(SendMessageW(window, CB_GETCURSEL, 0, 0), CB_ERR);  // nothing selected at start
-      for (const ControlSpec& spec : Controls()) {
-        if (spec.name == row[0]) {
-          EXPECT_EQ(form->Choices().*spec.member, -1);
+      for (const ControlSpec& control : Controls()) {
+        if (control.name == row[0]) {
+          EXPECT_EQ(form->Choices().*control.member, -1);
         }
       }
     } else {
