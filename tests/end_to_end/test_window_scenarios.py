@@ -14,10 +14,11 @@ Ctrl+X writes nothing.
 
 import collections
 import os
+import time
 
 import pytest
 
-from harness import assert_same_bytes, first_difference, golden
+from harness import TIMEOUT, assert_same_bytes, first_difference, golden
 
 # A combo box: the label a screen reader names it by, its place in the
 # keyboard order (its window's id under Windows is 100 more) and a point of
@@ -234,10 +235,32 @@ def test_save_as_keeps_the_extension_of_the_macro_started_from(program):
 
 
 def window_picture(program, run, path):
-    """The window's pixels as the X server shows them, without a time stamp."""
-    program.server.screenshot(run.window, path)
-    with open(path, "rb") as f:
-        return f.read()
+    """The window's pixels as the X server shows them, without a time stamp,
+    once it is drawn: a window just mapped may not be painted yet (black under
+    a busy machine), so pictures are taken until two in a row agree and show
+    more than one colour."""
+    deadline = time.monotonic() + TIMEOUT
+    earlier = None
+    while True:
+        program.server.screenshot(run.window, path)
+        with open(path, "rb") as f:
+            picture = f.read()
+        drawn = len(set(picture[-len(picture) // 2:])) > 1
+        if drawn and picture == earlier:
+            return picture
+        if time.monotonic() > deadline:
+            raise AssertionError(where(program, "the window's picture did not settle"))
+        earlier = picture
+        time.sleep(0.2)
+
+
+def first_byte_difference(expected, actual):
+    """Where two pictures part, said in a line: pytest's own diff of two
+    pictures of near a megabyte each takes minutes."""
+    for index, (a, b) in enumerate(zip(expected, actual)):
+        if a != b:
+            return "they differ first at byte %d of %d" % (index, len(expected))
+    return "sizes %d and %d" % (len(expected), len(actual))
 
 
 def test_a_macro_named_like_a_toolkit_option_is_a_macro(program):
@@ -265,8 +288,10 @@ def test_a_macro_named_like_a_toolkit_option_is_a_macro(program):
     run = program.start(folder, ["--", "-reverse"], cwd=os.path.dirname(folder.file("-reverse")))
     run.wait_for_window()
     if expected_picture is not None:
-        assert window_picture(program, run, folder.file("reverse.ppm")) == expected_picture, \
-            where(program, "the window started from -reverse looks unlike the window started plain")
+        picture = window_picture(program, run, folder.file("reverse.ppm"))
+        same = picture == expected_picture
+        assert same, where(program, "the window started from -reverse looks unlike the window "
+                           "started plain: " + first_byte_difference(expected_picture, picture))
     run.click_twips(120 + 165 + 300, 120 + 2040 + 97)  # "Fill", in its frame
     run.key("ctrl+w")
     assert run.answer() == program.written_to(folder.file("MySettings.bas"))
