@@ -58,7 +58,7 @@ LastLook CheckTarget(const Destination& destination, const WorkFile& work,
   // A name found free is given in one step that never replaces: whatever is
   // put there since, read-only or not, is one put there after the choice.
   if (facts.kind == FileKind::Missing) return {};
-  if (native_file::IsReadOnlyFile(folder, destination.name)) {
+  if (native_file::IsReadOnlyFile(folder, destination.name, facts)) {
     FailCopy(destination.path, texts::kReadOnly);
   }
   return {false, facts.identity};

@@ -35,7 +35,9 @@ struct FileFacts {
   std::uint64_t size = 0;
   FileIdentity identity;
   Owner owner = Owner::Untold;
-  std::uint32_t mode = 0;  // the permission bits; 0 where there are none (Windows)
+  std::uint32_t mode = 0;   // the permission bits; 0 where there are none (Windows)
+  std::uint32_t user = 0;   // the owner's and the group's ids; 0 where there are none
+  std::uint32_t group = 0;  // (Windows)
 };
 
 /// Whether the program runs as root, whom no permission stops (never on Windows).
@@ -88,6 +90,8 @@ bool Close(std::FILE* file);
 /// written: one whose read-only attribute is set (no write permission bit at
 /// all), or that this user may not write.
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
+/// The same, `facts` being what a look at `name` in `folder` has just found.
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name, const FileFacts& facts);
 
 #ifdef _WIN32
 /// The path that `path` leads to: `path` as it is, for who made a link at
@@ -297,6 +301,12 @@ class NewFile {
 
   const HeldFolder& folder_;
   std::FILE* stream_ = nullptr;
+#ifndef _WIN32
+  FileFacts made_;  // as it was made: its owner, group and mode
+  /// The stream's buffer, of the size the C library would choose for the
+  /// file systems at hand, so that it need not ask the file for one.
+  char buffer_[4096] = {};
+#endif
   std::string tempName_;  // its temporary name, while it has one
   std::string keptAs_;
   std::string earlierKeptAs_;

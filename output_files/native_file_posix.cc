@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -31,6 +32,21 @@ namespace native_file {
 namespace {
 
 int gLastError = 0;
+
+/// The user the program runs as, asked of the system once: the program
+/// never changes it. A child forked to become another user asks again.
+uid_t ThisUser() {
+  static std::atomic<long long> known{-1};
+  static const bool reset =
+      pthread_atfork(nullptr, nullptr, [] { known.store(-1, std::memory_order_relaxed); }) == 0;
+  static_cast<void>(reset);
+  long long user = known.load(std::memory_order_relaxed);
+  if (user < 0) {
+    user = geteuid();
+    known.store(user, std::memory_order_relaxed);
+  }
+  return static_cast<uid_t>(user);
+}
 
 bool Fail() {
   gLastError = errno;
@@ -64,10 +80,12 @@ FileFacts FactsFromStat(const struct stat& st) {
   facts.links = st.st_nlink;
   facts.size = static_cast<std::uint64_t>(st.st_size);
   facts.identity = {st.st_dev, st.st_ino};
-  facts.owner = st.st_uid == geteuid() ? Owner::ThisUser
-                : st.st_uid == 0       ? Owner::Root
-                                       : Owner::Another;
+  facts.owner = st.st_uid == ThisUser() ? Owner::ThisUser
+                : st.st_uid == 0        ? Owner::Root
+                                        : Owner::Another;
   facts.mode = st.st_mode & 07777;
+  facts.user = st.st_uid;
+  facts.group = st.st_gid;
   return facts;
 }
 
@@ -84,7 +102,7 @@ bool FactsAt(const std::string& path, FileFacts& facts) {
 }
 
 bool RunsAsRoot() {
-  return geteuid() == 0;
+  return ThisUser() == 0;
 }
 
 bool FactsOf(std::FILE* file, FileFacts& facts) {
@@ -169,13 +187,16 @@ bool Close(std::FILE* file) {
 }
 
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
-  const int dir = static_cast<int>(folder.handle());
   struct stat st {};
-  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-    return false;
-  }
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
+  return fstatat(static_cast<int>(folder.handle()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         IsReadOnlyFile(folder, name, FactsFromStat(st));
+}
+
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name, const FileFacts& facts) {
+  if (facts.kind != FileKind::Regular) return false;
+  // Root may write a file without a write bit, which is read-only all the same.
+  return (facts.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         faccessat(static_cast<int>(folder.handle()), name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 std::string Absolute(const std::string& path) {
@@ -286,7 +307,7 @@ WalkResult Walk(const std::string& path, bool toName, WalkEnd& out) {
     std::size_t partsLeft;
   };
   std::vector<Followed> followed;
-  const uid_t me = geteuid();
+  const uid_t me = ThisUser();
   const auto endsAllowed = [&](int end) {
     while (!followed.empty() && followed.back().partsLeft == rest.size()) {
       const uid_t maker = followed.back().maker;
@@ -474,16 +495,12 @@ namespace {
 /// has no such call, or anything else fails: then only the walk can tell.
 Descriptor FolderWithoutLinks(const std::string& path) {
 #ifdef SYS_openat2
-  Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) return Descriptor();
-  const std::string absolute = Absolute(path);
-  const std::size_t first = absolute.find_first_not_of('/');
-  const std::string below = first == std::string::npos ? "." : absolute.substr(first);
+  // A full path starts at the root, whatever folder the call is given.
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
   return Descriptor(
-      static_cast<int>(syscall(SYS_openat2, root.get(), below.c_str(), &how, sizeof how)));
+      static_cast<int>(syscall(SYS_openat2, AT_FDCWD, Absolute(path).c_str(), &how, sizeof how)));
 #else
   return Descriptor();
 #endif
@@ -618,6 +635,9 @@ namespace {
 // gone: two calls, whatever the number of signals. A fault's signal cannot wait (the
 // system ends the program at once when it is held back): for those a
 // handler removes the name and ends the program as the signal would have.
+// The handler is set as the name comes and stays once it is gone, when it
+// only hands the signal on to what was there before, so that no call puts
+// those back.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 constexpr std::size_t kFaults = sizeof kFaultSignals / sizeof kFaultSignals[0];
 
@@ -626,7 +646,6 @@ int gNamedFolder = -1;
 char gNamedName[32] = {};
 FileIdentity gNamedIdentity;
 struct sigaction gEarlierFault[kFaults];
-bool gFaultHandled[kFaults] = {};
 bool gHeld = false;
 sigset_t gEarlierMask;
 
@@ -705,25 +724,22 @@ void WatchName(int folder, const std::string& name, const FileIdentity& identity
   action.sa_handler = RemoveNamedAndEnd;
   sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < kFaults; ++i) {
-    if (gFaultHandled[i]) continue;
-    gFaultHandled[i] = sigaction(kFaultSignals[i], &action, &gEarlierFault[i]) == 0;
+    // Set again at every name, in case another handler took its place
+    // meanwhile; what was there before this one is what it hands on to.
+    struct sigaction found {};
+    if (sigaction(kFaultSignals[i], &action, &found) != 0) continue;
+    if (found.sa_handler == RemoveNamedAndEnd) continue;
+    gEarlierFault[i] = found;
     // A signal that is ignored stays so: sent, it would not have ended the program.
-    if (gFaultHandled[i] && gEarlierFault[i].sa_handler == SIG_IGN) {
-      sigaction(kFaultSignals[i], &gEarlierFault[i], nullptr);
-      gFaultHandled[i] = false;
-    }
+    if (found.sa_handler == SIG_IGN) sigaction(kFaultSignals[i], &found, nullptr);
   }
   gNamed = 1;
 }
 
-/// Once the name is gone: the handlers as they were, and what was held back
-/// comes now.
+/// Once the name is gone, what was held back comes now. The fault handlers
+/// stay: with no name, each hands its signal on as above.
 void UnwatchName() {
   gNamed = 0;
-  for (std::size_t i = 0; i < kFaults; ++i) {
-    if (gFaultHandled[i]) sigaction(kFaultSignals[i], &gEarlierFault[i], nullptr);
-    gFaultHandled[i] = false;
-  }
   if (gHeld) sigprocmask(SIG_SETMASK, &gEarlierMask, nullptr);
   gHeld = false;
 }
@@ -776,6 +792,14 @@ bool NoNamelessFiles(int error) {
 
 NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
   const int dir = static_cast<int>(folder_.handle());
+  // Which file it is, and its owner, group and mode as it was made.
+  const auto madeAs = [this](int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    made_ = FactsFromStat(st);
+    identity_ = made_.identity;
+    return true;
+  };
   // Nameless until it is put in place, where the file system allows.
   int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && !NoNamelessFiles(errno)) {
@@ -793,7 +817,7 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
     fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = std::move(name);
-      if (IdentityOf(fd, identity_)) WatchName(dir, tempName_, identity_);
+      if (madeAs(fd)) WatchName(dir, tempName_, identity_);
     } else {
       const int reason = errno;
       UnwatchName();
@@ -809,15 +833,18 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
     Fail();
     return;
   }
-  // A folder's default access list gives a new file its entries, limited
-  // only by the mode asked for: this one is made the user's alone whatever
-  // the list says, until it holds the macro.
-  if (fchmod(fd, 0600) != 0 || !IdentityOf(fd, identity_) ||
-      (stream_ = fdopen(fd, "wb")) == nullptr) {
+  // The mode asked for, 0600, keeps it this user's alone until it holds the
+  // macro: a folder's default access list gives a new file its entries
+  // limited by that mode (the mask and the others' entry take its group's
+  // and others' bits, none), and without such a list the umask only takes
+  // bits away.
+  if ((made_.kind == FileKind::Missing && !madeAs(fd)) || (stream_ = fdopen(fd, "wb")) == nullptr) {
     Fail();
     close(fd);
     Forget();
+    return;
   }
+  setvbuf(stream_, buffer_, _IOFBF, sizeof buffer_);
 }
 
 NewFile::~NewFile() {
@@ -843,7 +870,7 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   const int fd = fileno(stream_);
   struct stat st {};
   if (fstat(static_cast<int>(model.handle()), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (!permissions::TakesTheReplacedFilesOwn(st.st_uid, geteuid())) {
+  if (!permissions::TakesTheReplacedFilesOwn(st.st_uid, ThisUser())) {
     // Another's file sets nothing: what a new file of this user's gets
     // there, and of its mode bits only those the replaced file has too.
     NewFilePermissionsWithin(st.st_mode);
@@ -851,22 +878,31 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   }
   const std::string modelPath = ProcPath(static_cast<int>(model.handle()));
   // The owner only for a user allowed to give files away, the group for a
-  // member of it.
-  const bool groupKept =
-      fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-  struct stat own {};
-  const bool ownerKept = fstat(fd, &own) == 0 && own.st_uid == st.st_uid;
+  // member of it; nothing to give where the new file has them already.
+  bool groupKept = made_.group == st.st_gid;
+  bool ownerKept = made_.user == st.st_uid;
+  const bool given = !groupKept || !ownerKept;
+  if (given && fchown(fd, st.st_uid, st.st_gid) == 0) {
+    groupKept = ownerKept = true;
+  } else if (!groupKept) {
+    groupKept = fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  }
+  // An access list beyond the mode bits is one of the file's attributes:
+  // asked for only where the file has it.
+  const std::vector<std::string> names = AttributeNames(modelPath);
   std::string found;
   std::optional<std::string> list;
-  if (Attribute(modelPath, kAccessList, found) && permissions::WellFormedList(found)) {
+  if (std::find(names.begin(), names.end(), kAccessList) != names.end() &&
+      Attribute(modelPath, kAccessList, found) && permissions::WellFormedList(found)) {
     list = std::move(found);
   }
-  fchmod(fd, permissions::ReplacementMode(st.st_mode, groupKept, ownerKept, list));
+  const mode_t mode = permissions::ReplacementMode(st.st_mode, groupKept, ownerKept, list);
+  if (given || mode != made_.mode) fchmod(fd, mode);
   if (list) {
     const std::string kept = permissions::ReplacementAccessList(*list, groupKept);
     if (fsetxattr(fd, kAccessList, kept.data(), kept.size(), 0) != 0) errno = 0;
   }
-  for (const std::string& name : AttributeNames(modelPath)) {
+  for (const std::string& name : names) {
     // What this user sets on a file; the system's, the security modules' and
     // the trusted ones are not theirs to copy.
     if (name.rfind("user.", 0) != 0) continue;

@@ -479,6 +479,11 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name, const FileFacts&) {
+  // The facts found carry no attributes here: the name is asked again.
+  return IsReadOnlyFile(folder, name);
+}
+
 bool Resolve(const std::string& path, std::string& resolved) {
   // Who made a link cannot be known here: a link at the name is not
   // followed, and is refused as a link by whoever asks for its facts.

@@ -143,21 +143,22 @@ void WorkFile::CheckUnchanged() {
   if (!folder_->StillAtItsPath()) {
     throw FileError(texts::kCannotCopyWorkFile, path_, texts::kFolderMoved);
   }
-  native_file::FileFacts open;
   native_file::FileFacts named;
-  if (!native_file::FactsOf(file_, open) || !folder_->FactsAt(name_, named)) {
+  if (!folder_->FactsAt(name_, named)) {
     throw FileError(texts::kCannotReadWorkFile, path_, native_file::LastErrorText());
   }
-  if (open.identity != identity_ || named.kind != native_file::FileKind::Regular ||
-      named.identity != identity_ || named.links != 1 || open.size != written_.size()) {
+  if (named.kind != native_file::FileKind::Regular || named.identity != identity_ ||
+      named.links != 1) {
     FailChanged();
   }
 }
 
 const std::string& WorkFile::CheckedBytes() {
   Flush();
-  CheckUnchanged();
-  // One byte more than was written tells a file that grew.
+  // Read through the file's own handle, then looked at: what a look before
+  // the read could find (another file at the name, a moved folder), the
+  // look after it finds too. One byte more than was written is asked for,
+  // so the read also tells a file of another size.
   std::string found;
   if (!native_file::ReadFromStart(file_, written_.size() + 1, found)) {
     throw FileError(texts::kCannotReadWorkFile, path_, native_file::LastErrorText());

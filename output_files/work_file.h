@@ -85,7 +85,7 @@ class WorkFile : public MacroLineSink {
 
   [[noreturn]] void FailWrite();
   [[noreturn]] void FailChanged();
-  /// The name leads to the open file, which holds as many bytes as were written.
+  /// The name still leads to the open file, in the folder at its path.
   void CheckUnchanged();
 
   std::string path_;

@@ -33,7 +33,7 @@
 //   walked:PART          (Save As) the walk to the chosen name has opened its part PART,
 //                        the next one not yet; the first time only
 //   last-look            the twin has its final permissions; the last look at the
-//                        destination (its folder walked again) is next
+//                        destination's name is next, its folder just found at its path
 //   before-rename        the twin is on the disk with its final permissions, about to
 //                        be put at the destination's name
 //   after-rename         the destination holds the macro, the work file is still open
@@ -223,6 +223,12 @@ int fstatat(int folder, const char* name, struct stat* facts, int flags) {
   const bool temporary = std::string_view(name).rfind(".tarnwick-", 0) == 0;
   // After the trade, the new file's own look at the name, then the last one.
   if (gExchanged && !temporary && ++gLooksSinceExchange == 2) Point("exchange-checked");
+  // Once the twin is written, the first look at a name is the last look's.
+  static bool lastLook = false;
+  if (gTwinWritten && !lastLook && !temporary) {
+    lastLook = true;
+    Point("last-look");
+  }
   const int result = next(folder, name, facts, flags);
   if (result != 0 && errno == ENOENT && gTwinWritten && !passed && !temporary) {
     passed = true;
@@ -262,22 +268,6 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
   gLooksSinceExchange = 0;
   Point("after-rename");
   return result;
-}
-
-// Every walk starts at the root: once the twin is written, the first is
-// the last look's.
-int open(const char* path, int flags, ...) {
-  static auto* next = Next<int(const char*, int, ...)>("open");
-  static bool passed = false;
-  va_list more;
-  va_start(more, flags);
-  const mode_t mode = CreationMode(flags, more);
-  va_end(more);
-  if (gTwinWritten && !passed && (flags & O_PATH) != 0 && std::string_view(path) == "/") {
-    passed = true;
-    Point("last-look");
-  }
-  return next(path, flags, mode);
 }
 
 // A nameless file gets a name: its temporary one, or the destination's.
