@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -317,6 +318,29 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Once the macro is in place the twin's name is gone, and the handler it had
+// for a fault's signal only hands that signal on: it ends the run as it would
+// have without the handler, and the delivery stands.
+TEST_F(RunningCopiesTest, AFaultsSignalAfterTheDeliveryEndsTheRunAsWithoutTheHandler) {
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGTRAP}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFileBytes(Bas(), kEarlierMacro);
+    ScriptedCopy run(folder.path(), "message");
+    ASSERT_TRUE(run.StopsAt("message"));
+    run.Signal(signal);
+    const ScriptedCopy::Outcome outcome = run.Finish();
+    // The address sanitizer's handler, handed a fault, reports it and ends
+    // the run with the status it is set to.
+    if (kSanitized && signal != SIGTRAP) {
+      EXPECT_NE(outcome.status, 0);
+    } else {
+      EXPECT_EQ(outcome.status, 128 + signal);
+    }
+    EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+              (std::map<std::string, std::string>{{"MySettings.bas", macro}}));
+  }
+}
 
 // A signal that was ignored when the program started (nohup ignores SIGHUP,
 // a shell starts a job in the background with SIGINT and SIGQUIT ignored)

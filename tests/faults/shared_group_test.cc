@@ -21,6 +21,7 @@
 #include <string>
 #include <tuple>
 
+#include "output_files/native_file.h"
 #include "tests/faults/fault_support.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_folder.h"
@@ -376,6 +377,59 @@ TEST_P(SharedGroupFolder, NobodyElsesBytesAreDelivered) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SharedGroupFolder, ::testing::ValuesIn(kGroupCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Which user the program runs as is asked again in a process forked to
+// become another: there, her own files are hers and root's are root's,
+// whatever the process it was forked from had found.
+TEST(ForkedAsAnotherUser, TellsOwnersAsThatUser) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  const std::string hers = folder.File("hers");
+  WriteFileBytes(hers, "her file\r\n");
+  ASSERT_EQ(chown(hers.c_str(), members->ann.uid, members->ann.gid), 0);
+  native_file::FileFacts facts;
+  ASSERT_TRUE(native_file::RunsAsRoot());
+  ASSERT_TRUE(native_file::FactsAt(hers, facts));
+  ASSERT_EQ(facts.owner, native_file::Owner::Another);
+  EXPECT_EQ(As(members->ann,
+               [&] {
+                 native_file::FileFacts own;
+                 native_file::FileFacts roots;
+                 return !native_file::RunsAsRoot() && native_file::FactsAt(hers, own) &&
+                                own.owner == native_file::Owner::ThisUser &&
+                                native_file::FactsAt(folder.path(), roots) &&
+                                roots.owner == native_file::Owner::Root
+                            ? 0
+                            : 1;
+               }),
+            0);
+}
+
+// A default access list of the folder that gives bob and the group every new
+// file to read and write gives the twin nothing while the macro goes into it:
+// the mode it is made with, hers alone, limits what the list gives.
+TEST(TwinUnderTheFoldersDefaultList, IsNobodyElsesWhileWritten) {
+  const std::optional<Members> members = GroupMembers();
+  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+  TempFolder folder;
+  std::string shared;
+  std::string program;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, shared, program));
+  if (std::system(
+          ("setfacl -m d:u::rw,d:g::rw,d:o::r,d:u:tarnwick-bob:rw '" + shared + "'").c_str()) !=
+      0) {
+    GTEST_SKIP() << "no access lists here";
+  }
+  // Named while it is written, as on a file system without nameless files.
+  setenv("TARNWICK_NO_NAMELESS_FILES", "1", 1);
+  ScriptedCopy run(shared, "twin-written", "", members->ann, program);
+  unsetenv("TARNWICK_NO_NAMELESS_FILES");
+  ASSERT_TRUE(run.StopsAt("twin-written"));
+  OpenTheTwin(*members, shared);
+  run.Continue();
+  EXPECT_EQ(run.Finish().status, 0);
+}
 
 // Bob trades the names of the file she replaces and another of hers,
 // "important.bas" (renameat2 with RENAME_EXCHANGE, as a loop of his would),
