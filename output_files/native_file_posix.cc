@@ -694,7 +694,7 @@ bool EndsTheProgram(int signal) {
   }
 }
 
-void RemoveNamedAndEnd(int signal) {
+void RemoveNamedAndEnd(int signal, siginfo_t* info, void* /*context*/) {
   struct stat st {};
   // Only while the name leads to the new file: another's is left alone.
   if (gNamed != 0 && fstatat(gNamedFolder, gNamedName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -705,7 +705,12 @@ void RemoveNamedAndEnd(int signal) {
   for (std::size_t i = 0; i < kFaults; ++i) {
     if (kFaultSignals[i] == signal) sigaction(signal, &gEarlierFault[i], nullptr);
   }
-  raise(signal);
+  // A fault of the program's own comes again as its instruction runs again,
+  // now to what was there before, as the system tells it; a signal sent, or
+  // a trap, which the instruction does not make again, is raised.
+  const bool faultAgain =
+      info != nullptr && info->si_code > 0 && signal != SIGTRAP && signal != SIGSYS;
+  if (!faultAgain) raise(signal);
 }
 
 /// Holds back the signals that can be sent, from before a name exists.
@@ -721,17 +726,19 @@ void WatchName(int folder, const std::string& name, const FileIdentity& identity
   gNamedFolder = folder;
   gNamedIdentity = identity;
   struct sigaction action {};
-  action.sa_handler = RemoveNamedAndEnd;
+  action.sa_sigaction = RemoveNamedAndEnd;
+  action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < kFaults; ++i) {
     // Set again at every name, in case another handler took its place
     // meanwhile; what was there before this one is what it hands on to.
     struct sigaction found {};
     if (sigaction(kFaultSignals[i], &action, &found) != 0) continue;
-    if (found.sa_handler == RemoveNamedAndEnd) continue;
+    const bool withInfo = (found.sa_flags & SA_SIGINFO) != 0;
+    if (withInfo && found.sa_sigaction == RemoveNamedAndEnd) continue;
     gEarlierFault[i] = found;
     // A signal that is ignored stays so: sent, it would not have ended the program.
-    if (found.sa_handler == SIG_IGN) sigaction(kFaultSignals[i], &found, nullptr);
+    if (!withInfo && found.sa_handler == SIG_IGN) sigaction(kFaultSignals[i], &found, nullptr);
   }
   gNamed = 1;
 }

@@ -319,6 +319,57 @@ TEST_P(EndedBySignal, LeavesNoTwinAndTheDestinationAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fault of the program's own (a store through a null pointer) while the
+// twin has its temporary name, or once the macro is in place: the handler
+// removes only what is the program's, then lets the fault come again to
+// what handled it before, as the system tells it. A signal sent is raised
+// again instead, so that it comes all the same.
+struct FaultCase {
+  const char* name;
+  const char* point;
+  bool sent;  // SIGSEGV sent, not a fault
+  bool delivered;
+};
+
+const FaultCase kFaultCases[] = {
+    {"named_before_replacing", "twin-named", false, false},
+    {"after_the_delivery", "message", false, true},
+    {"sent_named_before_replacing", "twin-named", true, false},
+    {"sent_after_the_delivery", "message", true, true},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OwnFault : public RunningCopiesTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  void TearDown() override { unsetenv("TARNWICK_FAULT_REPORTER"); }
+};
+
+TEST_P(OwnFault, ReachesTheEarlierHandlerAsTheSystemToldIt) {
+  const FaultCase& c = GetParam();
+  if (std::string(c.point) == "twin-named" && !NamelessFilesIn(folder.path())) {
+    GTEST_SKIP() << "no nameless files here";
+  }
+  WriteFileBytes(Bas(), kEarlierMacro);
+  setenv("TARNWICK_FAULT_REPORTER", "1", 1);
+  ScriptedCopy run(folder.path(), c.point);
+  ASSERT_TRUE(run.StopsAt(c.point));
+  if (c.sent) {
+    run.Signal(SIGSEGV);
+  } else {
+    run.Fault();
+  }
+  EXPECT_EQ(run.Finish().status, c.sent ? 72 : 71);
+  EXPECT_EQ(FilesUnder(folder.path(), {"MySettings.dat"}),
+            (std::map<std::string, std::string>{
+                {"MySettings.bas", c.delivered ? macro : std::string(kEarlierMacro)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OwnFault, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Once the macro is in place the twin's name is gone, and the handler it had
 // for a fault's signal only hands that signal on: it ends the run as it would
 // have without the handler, and the delivery stands.

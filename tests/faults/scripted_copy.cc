@@ -55,7 +55,9 @@
 // list, as a file system without them does. XDG_DATA_HOME, where set,
 // gives the user's data folder, as for the program; without it there is none.
 // TARNWICK_ANOTHER_THREAD starts a thread that waits all along, as the
-// toolkit's do; TARNWICK_IGNORED_SIGNAL (a number) is ignored from the start,
+// toolkit's do; TARNWICK_FAULT_REPORTER sets a handler of SIGSEGV from the
+// start that ends the run with status 71 for a fault that the system tells
+// as one, 72 for a signal sent; TARNWICK_IGNORED_SIGNAL (a number) is ignored from the start,
 // as under nohup.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -105,8 +107,13 @@ void Say(const std::string& line) {
 void Point(std::string_view point) {
   if (point != gStopAt) return;
   Say("at " + std::string(point));
+  std::string line;
   char c = 0;
-  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
+  if (line == "fault") {
+    // A fault of the program's own, as a slip in its code would make.
+    volatile std::uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
   }
 }
 
@@ -373,6 +380,12 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   native_file::FailWritesPastTheSizeLimit();  // as the program does
+  if (std::getenv("TARNWICK_FAULT_REPORTER") != nullptr) {
+    struct sigaction reporter {};
+    reporter.sa_sigaction = [](int, siginfo_t* info, void*) { _exit(info->si_code > 0 ? 71 : 72); };
+    reporter.sa_flags = SA_SIGINFO;
+    sigaction(SIGSEGV, &reporter, nullptr);
+  }
   if (const char* ignored = std::getenv("TARNWICK_IGNORED_SIGNAL")) {
     signal(std::atoi(ignored), SIG_IGN);
   }
