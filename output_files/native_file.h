@@ -36,8 +36,8 @@ struct FileFacts {
   FileIdentity identity;
   Owner owner = Owner::Untold;
   std::uint32_t mode = 0;   // the permission bits; 0 where there are none (Windows)
-  std::uint32_t user = 0;   // the owner's and the group's ids; 0 where there are none
-  std::uint32_t group = 0;  // (Windows)
+  std::uint32_t user = 0;   // the owner's id; 0 where there are none (Windows)
+  std::uint32_t group = 0;  // the group's id; 0 where there are none (Windows)
 };
 
 /// Whether the program runs as root, whom no permission stops (never on Windows).
