@@ -28,8 +28,8 @@ class ScriptedCopy {
   bool StopsAt(const std::string& point);
   /// Lets it go on from where it stopped.
   void Continue() { process_.WriteLine("go"); }
-  /// Lets it go on with a fault of its own where it stopped: a store
-  /// through a null pointer.
+  /// Lets it go on with a fault of its own where it stopped: a store into
+  /// the first page of its memory, which nothing maps.
   void Fault() { process_.WriteLine("fault"); }
   /// Sends it `signal`, without waiting for what it does.
   void Signal(int signal) { process_.Signal(signal); }

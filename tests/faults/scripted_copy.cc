@@ -111,8 +111,10 @@ void Point(std::string_view point) {
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
   if (line == "fault") {
-    // A fault of the program's own, as a slip in its code would make.
-    volatile std::uintptr_t nowhere = 0;
+    // A fault of the program's own, as a slip in its code would make: a
+    // store into the first page, which nothing maps (not through a null
+    // pointer, which the undefined-behaviour sanitizer stops before).
+    volatile std::uintptr_t nowhere = 16;
     *reinterpret_cast<volatile int*>(nowhere) = 1;
   }
 }
