@@ -148,6 +148,11 @@ class HeldFolder {
   const std::wstring& finalPath() const {
     return finalPath_;
   }
+  /// The serial number of its volume, asked once, when it is taken: an open
+  /// folder stays on its volume.
+  std::uint32_t volume() const {
+    return static_cast<std::uint32_t>(identity_.device);
+  }
 #endif
 
  private:
