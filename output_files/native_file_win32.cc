@@ -517,13 +517,6 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-bool Resolve(const std::string& path, std::string& resolved) {
-  // Who made a link cannot be known here: a link at the name is not
-  // followed, and is refused as a link by whoever asks for its facts.
-  resolved = path;
-  return true;
-}
-
 std::string Absolute(const std::string& path) {
   const std::optional<std::wstring> converted = wide_text::ToWide(path);
   if (!converted) return path;
@@ -728,18 +721,25 @@ WalkResult OpenFolderUnderLinkRule(const std::string& path,
 
 WalkResult WalkToName(const std::string& path, WalkedName& end) {
   end = WalkedName{};
-  if (!FactsAt(path, end.facts)) return WalkResult::Failed;
-  std::string target = path;
-  if (end.facts.kind == FileKind::Link) {
-    end.throughLink = true;
-    if (!Resolve(path, target) || !FactsAt(target, end.facts)) {
-      end.facts = FileFacts{};
-      return WalkResult::Reached;  // a link to nothing
-    }
-  }
+  // Who made a link cannot be known here: a link at the name is never
+  // followed (its facts say it is a link), and links on the way to its
+  // folder are the system's to follow. So the walk ends in the folder of
+  // the name itself, taken first, and the name is looked at against the
+  // final path the folder was taken with rather than one asked again.
   std::string folderPath;
-  SplitPath(target, folderPath, end.name);
-  return OpenFolderUnderLinkRule(folderPath, end.folder);
+  SplitPath(path, folderPath, end.name);
+  const WalkResult reached = OpenFolderUnderLinkRule(folderPath, end.folder);
+  if (reached != WalkResult::Reached) {
+    // A look at the name that fails says more than the folder's failure.
+    FileFacts facts;
+    return FactsAt(path, facts) ? reached : WalkResult::Failed;
+  }
+  if (!end.folder->FactsAt(end.name, end.facts)) {
+    end.folder = nullptr;
+    return WalkResult::Failed;
+  }
+  end.throughLink = end.facts.kind == FileKind::Link;
+  return WalkResult::Reached;
 }
 
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
