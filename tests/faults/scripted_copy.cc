@@ -115,6 +115,7 @@ void Point(std::string_view point) {
     // store into the first page, which nothing maps (not through a null
     // pointer, which the undefined-behaviour sanitizer stops before).
     volatile std::uintptr_t nowhere = 16;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an address that nothing maps, on purpose
     *reinterpret_cast<volatile int*>(nowhere) = 1;
   }
 }
