@@ -103,7 +103,7 @@ class Form1 {
   static RECT PlaceOf(const ControlSpec& row, int dpi);
   HFONT FontOf(const ControlSpec& row) const;
   void MakeFonts(int dpi);
-  void FitComboBox(HWND combo, const ControlSpec& row) const;
+  void FitComboBox(HWND combo, const ControlSpec& row);
   /// The outer size that gives the client area of the design.
   void SizeWindow();
   /// Places every control and sizes the window anew for `dpi`.
@@ -130,6 +130,13 @@ class Form1 {
   ReaderAnnotations* annotations_ = nullptr;
   std::vector<HWND> annotated_;
   int dpi_ = 96;
+  /// The combo boxes of one height at the window's density and font: that
+  /// height, and the one each keeps when first moved with its list (0: none
+  /// moved yet).
+  struct {
+    int height = 0;
+    int moved = 0;
+  } comboFit_;
   std::vector<Control> controls_;
 };
 

@@ -26,8 +26,9 @@ from harness import assert_same_bytes, golden
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
-# Makes the window in its own process and reads its fonts (window_fonts.cc).
-FONTS_PROBE = os.environ.get("TARNWICK_WINDOW_FONTS")
+# Makes the window in its own process and reads its fonts and the parts of its
+# combo boxes (window_inside.cc).
+INSIDE_PROBE = os.environ.get("TARNWICK_WINDOW_INSIDE")
 # The program built to take every fallback of Windows XP (app/CMakeLists.txt).
 AS_ON_XP = os.environ.get("TARNWICK_PROGRAM_AS_ON_XP")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -462,14 +463,22 @@ FONTS = {
 }
 
 
-@pytest.mark.skipif(not FONTS_PROBE, reason="no font probe given")
-def test_each_control_s_font_at_each_density(wine):
-    # Made at the prefix's 96 dpi, then moved onto monitors of 120, 144 and
-    # 96 dpi.
-    fonts = subprocess.run(["wine", FONTS_PROBE], env=wine.env(), capture_output=True,
-                           timeout=120, stdin=subprocess.DEVNULL, check=True)
+@pytest.fixture(scope="module")
+def inside(wine):
+    """What window_inside.cc writes, made at the prefix's 96 dpi and then
+    moved onto monitors of 120, 144 and 96 dpi: its lines."""
+    if not INSIDE_PROBE:
+        pytest.skip("no probe of the window's inside given")
+    written = subprocess.run(["wine", INSIDE_PROBE], env=wine.env(), capture_output=True,
+                             timeout=120, stdin=subprocess.DEVNULL, check=True)
+    return written.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").splitlines()
+
+
+def test_each_control_s_font_at_each_density(inside):
     found = {}
-    for line in fonts.stdout.decode("utf-8", errors="replace").splitlines():
+    for line in inside:
+        if line.startswith("combo | "):
+            continue
         density, id_, face, height, weight = (field.strip() for field in line.split(" | "))
         found[(density, int(id_))] = (face, int(height), int(weight))
     expected = read_expected("expected_window.txt")
@@ -479,6 +488,19 @@ def test_each_control_s_font_at_each_density(wine):
             got = found.get((density, 100 + int(row[9])))
             assert got == want[kind], "%s at %s dpi: %s, designed %s" % (row[0], density, got,
                                                                       want[kind])
+
+
+def test_each_combo_box_s_parts_at_each_density(inside):
+    # Its text part, the heights it answers, its list as it drops, as they
+    # were when the window was last changed with intent: a way of fitting the
+    # boxes that gives the same boxes but another list or text part is seen
+    # here, where the design file sees only the box.
+    expected = [" | ".join(row) for row in read_expected("expected_combo_boxes.txt")]
+    found = [line for line in inside if line.startswith("combo | ")]
+    for number, (want, got) in enumerate(zip(expected, found), start=1):
+        assert got == want, "combo box line %d: %r, expected %r" % (number, got, want)
+    assert len(found) == len(expected), "%d lines of combo boxes, expected %d" % (len(found),
+                                                                                len(expected))
 
 
 # ---- Keys a person presses in the native window, in its own message loop ------
