@@ -124,7 +124,7 @@ std::int16_t CommitComboBox(HWND combo, const ComboList& list) {
 void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.uFlags = TTF_IDISHWND;  // the window's loop relays the mouse to it
   tool.hwnd = owner;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = text.data();  // copied by the tooltip control
@@ -326,7 +326,7 @@ void Form1::PlaceDisabledTooltips(UINT message) {
     std::wstring tip = Wide(c.row->tooltip);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS;
+    tool.uFlags = 0;  // the window's loop relays the mouse to it
     tool.hwnd = window_;
     tool.uId = static_cast<UINT_PTR>(kControlIdBase) + static_cast<UINT_PTR>(c.row->tabOrder);
     tool.rect = PlaceOf(*c.row, dpi_);
@@ -572,6 +572,13 @@ int Form1::Run() {
 }
 
 void Form1::HandleMessage(MSG& message) {
+  // The mouse's moves and clicks are shown to the tooltips first, as a
+  // tooltip that subclassed each control would see them; the tooltips keep
+  // their tools by window and place, so no control asks for its tooltip's
+  // data on each of its messages.
+  if (tooltips_ != nullptr && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONUP) {
+    SendMessageW(tooltips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+  }
   if (window_ != nullptr && ComboBoxKey(message)) return;
   // The menu's keys first, also in a combo box's text; then the dialog
   // keys: Tab, Shift+Tab, Space.

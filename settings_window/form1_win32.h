@@ -53,8 +53,9 @@ class Form1 {
   /// program's exit status.
   int Run();
 
-  /// Handles one message of the thread's queue as Run() does: the combo
-  /// boxes' keys, the menu's keys, the dialog keys, then the window's own.
+  /// Handles one message of the thread's queue as Run() does: the mouse
+  /// shown to the tooltips, the combo boxes' keys, the menu's keys, the
+  /// dialog keys, then the window's own.
   void HandleMessage(MSG& message);
 
   /// The choices as the controls hold them now.

@@ -409,20 +409,25 @@ def test_what_wine_s_accessibility_interface_shows_is_the_table_s(window):
 
 
 @pytest.mark.parametrize("moved", ["", " at 120 dpi"])
-def test_a_disabled_box_shows_its_tooltip(window, moved):
-    # The mouse resting on each disabled control: its tooltip of the design,
-    # also after a move onto a monitor of another density.
+def test_a_box_under_the_mouse_shows_its_tooltip(window, moved):
+    # The mouse resting on each disabled control and on the first enabled
+    # control with a tooltip of each kind (a combo box on its text part):
+    # its tooltip of the design, also after a move onto a monitor of another
+    # density.
     expected = read_expected(window.density.expected_file)
     hovered = {}
     for line in window.output.splitlines():
         fields = [field.strip() for field in line.split(" | ")]
         if fields[0] == "hover" + moved:
             hovered[int(fields[1])] = fields[2]
-    disabled = {100 + int(row[9]): row for row in expected if row[5] == "disabled"}
-    assert sorted(hovered) == sorted(disabled)
-    for id_, row in disabled.items():
-        assert hovered[id_] == row[4], "%s shows %s%s, designed %s" % (row[0], hovered[id_],
-                                                                      moved, row[4])
+    rows = {100 + int(row[9]): row for row in expected}
+    disabled = sorted(id_ for id_, row in rows.items() if row[5] == "disabled")
+    assert sorted(id_ for id_ in hovered if rows[id_][5] == "disabled") == disabled
+    kinds = {row[1] for row in rows.values() if row[5] == "enabled" and row[4] != '""'}
+    assert sorted(rows[id_][1] for id_ in hovered if rows[id_][5] == "enabled") == sorted(kinds)
+    for id_, shown in hovered.items():
+        assert shown == rows[id_][4], "%s shows %s%s, designed %s" % (rows[id_][0], shown, moved,
+                                                                     rows[id_][4])
 
 
 def test_every_box_has_its_left_border_and_nothing_paints_over_a_control(window):
