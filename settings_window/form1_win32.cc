@@ -190,12 +190,12 @@ Form1::Form1(Services services, ReaderAnnotations* annotations)
     return RegisterClassExW(&windowClass);
   }();
   (void)registered;
-  // Made on the primary monitor, whose pixel density the layout starts from.
+  // Made on the primary monitor, whose pixel density the layout starts from,
+  // with its menu, so that its frame is worked out once.
   CreateWindowExW(kExStyle, kWindowClass, Wide(window_texts::kCaption).c_str(), kStyle, 0, 0, 100,
-                  100, nullptr, nullptr, instance, this);
+                  100, nullptr, CreateMenus(), instance, this);
   dpi_ = DpiOf(window_);
   MakeFonts(dpi_);
-  CreateMenus();
   CreateControls();
   SizeWindow();
   SetChoices(MacroSettings{});
@@ -220,7 +220,7 @@ Form1::~Form1() {
   if (captionFont_ != nullptr) DeleteObject(captionFont_);
 }
 
-void Form1::CreateMenus() {
+HMENU Form1::CreateMenus() {
   HMENU bar = CreateMenu();
   HMENU file = CreatePopupMenu();
   std::vector<ACCEL> keys;
@@ -233,7 +233,6 @@ void Form1::CreateMenus() {
   }
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file),
               Wide(window_texts::kFileMenu).c_str());
-  SetMenu(window_, bar);
   // Alt with a frame's access key, taken before any control sees it.
   for (const ControlSpec& row : Controls()) {
     if (row.kind != ControlKind::Frame) continue;
@@ -243,6 +242,7 @@ void Form1::CreateMenus() {
                     static_cast<WORD>(kAccessKeyIdBase + row.tabOrder)});
   }
   keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  return bar;
 }
 
 void Form1::CreateControls() {

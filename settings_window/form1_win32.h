@@ -83,7 +83,9 @@ class Form1 {
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void CreateMenus();
+  /// The menu bar that the window is made with, and the keys of its
+  /// commands and of the frames' access keys.
+  HMENU CreateMenus();
   /// Every control at its place at the window's pixel density.
   void CreateControls();
   /// Each control's tooltip, the text part of a combo box's too.
