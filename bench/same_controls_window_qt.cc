@@ -8,7 +8,6 @@
 // Ctrl+W shows a message like the one after a written macro, and the program
 // ends when it is answered. bench/whole_program.py runs it beside the real
 // program.
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,22 +17,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <map>
 #include <string_view>
 
+#include "bench/anchor_window_qt.h"
 #include "settings_window/control_table.h"
 #include "settings_window/macro_settings.h"
 #include "settings_window/window_texts.h"
 
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using anchor_window::Text;
 
 int Pixels(float twips) {
   return qRound(twips / static_cast<float>(kTwipsPerPixel));
@@ -105,13 +100,11 @@ QWidget* Make(const ControlSpec& row, QWidget* container, const QFont& controlFo
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  QApplication::setApplicationName(Text(texts::kAppTitle));
 
   QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Morvessa"));
   auto* client = new QWidget(&window);
   client->setFixedSize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
-  window.setCentralWidget(client);
   auto* line = new QFrame(client);
   line->setFrameStyle(QFrame::HLine | QFrame::Plain);
   line->setGeometry(0, 0, Pixels(window_texts::kLine1Length), 1);
@@ -124,28 +117,6 @@ int main(int argc, char* argv[]) {
     made[row.name] = Make(row, container, controlFont, captionFont, noCompletion);
   }
 
-  QMenu* file = window.menuBar()->addMenu(QStringLiteral("File"));
-  QAction* write = file->addAction(QStringLiteral("Write Macro"));
-  write->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-  file->addAction(QStringLiteral("Save As"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  file->addAction(QStringLiteral("Exit No Save"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  QObject::connect(write, &QAction::triggered, &window, [&window] {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwick"),
-                    QStringLiteral("Macro has been written to ") +
-                        QCoreApplication::applicationDirPath() + QStringLiteral("/MySettings.bas"),
-                    QMessageBox::Ok, &window);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    window.hide();
-    QCoreApplication::exit(0);
-  });
-  window.setFixedSize(client->width(), window.menuBar()->sizeHint().height() + client->height());
-
-  // Centred before it is shown, as the real window places itself.
-  const QSize screen = QGuiApplication::primaryScreen()->size();
-  const QSize outer = window.frameGeometry().size();
-  window.move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
-  window.show();
+  anchor_window::FinishAndShow(window, client);
   return QApplication::exec();
 }

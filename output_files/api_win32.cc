@@ -22,7 +22,21 @@ struct IoStatusBlock {
 };
 using NtFileInformationFunction = LONG(NTAPI*)(HANDLE, IoStatusBlock*, PVOID, ULONG, int);
 constexpr int kFileBasicInformation = 4;
+constexpr int kFileStandardInformation = 5;
+constexpr int kFileInternalInformation = 6;
 constexpr int kFileDispositionInformation = 13;
+
+// FILE_STANDARD_INFORMATION and FILE_INTERNAL_INFORMATION of ntdll.
+struct FileStandardInformation {
+  LARGE_INTEGER allocationSize;
+  LARGE_INTEGER endOfFile;
+  ULONG numberOfLinks;
+  BOOLEAN deletePending;
+  BOOLEAN directory;
+};
+struct FileInternalInformation {
+  LARGE_INTEGER indexNumber;
+};
 
 bool CallNt(const char* name, HANDLE handle, void* info, ULONG size, int infoClass) {
   const auto call = FindInAnyWindows<NtFileInformationFunction>(L"ntdll.dll", name);
@@ -100,6 +114,23 @@ FileInformationByHandleFunction SetFileInformationByHandle() {
 bool SetBasicInformation(HANDLE handle, const FileBasicInfo& info) {
   FileBasicInfo copy = info;
   return CallNt("NtSetInformationFile", handle, &copy, sizeof copy, kFileBasicInformation);
+}
+
+bool QueryFileFactsWithoutVolume(HANDLE handle, FileFactsWithoutVolume& facts) {
+  FileBasicInfo basic{};
+  FileStandardInformation standard{};
+  FileInternalInformation internal{};
+  constexpr const char* kQuery = "NtQueryInformationFile";
+  if (!CallNt(kQuery, handle, &basic, sizeof basic, kFileBasicInformation) ||
+      !CallNt(kQuery, handle, &standard, sizeof standard, kFileStandardInformation) ||
+      !CallNt(kQuery, handle, &internal, sizeof internal, kFileInternalInformation)) {
+    return false;
+  }
+  facts.attributes = basic.fileAttributes;
+  facts.links = standard.numberOfLinks;
+  facts.size = static_cast<ULONGLONG>(standard.endOfFile.QuadPart);
+  facts.fileIndex = static_cast<ULONGLONG>(internal.indexNumber.QuadPart);
+  return true;
 }
 
 bool DeleteOnClose(HANDLE handle) {

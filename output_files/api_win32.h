@@ -88,6 +88,20 @@ FileInformationByHandleFunction SetFileInformationByHandle();
 /// the fallback of the two above. False on failure.
 bool SetBasicInformation(HANDLE handle, const FileBasicInfo& info);
 
+/// What the system tells of the file of `handle` without naming its volume,
+/// through ntdll on any Windows NT: the same answers that
+/// GetFileInformationByHandle gives, which also asks for the volume's serial
+/// number (under Wine a round trip to another process, its mount manager).
+struct FileFactsWithoutVolume {
+  DWORD attributes = 0;     // FILE_ATTRIBUTE_...
+  DWORD links = 0;          // the names it has
+  ULONGLONG size = 0;       // its end of file
+  ULONGLONG fileIndex = 0;  // its number on its volume
+};
+
+/// False, with the reason for GetLastError(), when the system cannot say.
+bool QueryFileFactsWithoutVolume(HANDLE handle, FileFactsWithoutVolume& facts);
+
 /// Marks the file of `handle`, opened with DELETE access, to be removed when
 /// its last handle is closed, through ntdll, on any Windows NT: the very
 /// file, whatever its name leads to meanwhile. False on failure.

@@ -89,14 +89,6 @@ bool Close(std::FILE* file);
 /// all), or that this user may not write.
 bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name);
 
-#ifdef _WIN32
-/// The path that `path` leads to: `path` as it is, for who made a link at
-/// the name cannot be known on Windows, so that such a link is never
-/// followed (FactsAt reports it as a link); links on the way to its folder
-/// are the system's to follow. (POSIX walks by handle instead: WalkToName.)
-bool Resolve(const std::string& path, std::string& resolved);
-#endif
-
 /// `path` as a full path: a relative one is taken from the current folder.
 /// Nothing else is changed.
 std::string Absolute(const std::string& path);
@@ -148,6 +140,11 @@ class HeldFolder {
   const std::wstring& finalPath() const {
     return finalPath_;
   }
+  /// The serial number of its volume, asked once, when it is taken: an open
+  /// folder stays on its volume.
+  std::uint32_t volume() const {
+    return static_cast<std::uint32_t>(identity_.device);
+  }
 #endif
 
  private:
@@ -194,7 +191,9 @@ struct WalkedName {
 
 /// The same walk to the last part of `path`: a link there is judged and
 /// followed like every other, so that `end` names what the path leads to
-/// (a link to nothing gives kind Missing, throughLink set).
+/// (a link to nothing gives kind Missing, throughLink set). On Windows, where
+/// who made a link cannot be known, a link at the last part is never
+/// followed: its facts say it is a link.
 WalkResult WalkToName(const std::string& path, WalkedName& end);
 
 /// The very file a chosen name led to when the user was asked about it, held

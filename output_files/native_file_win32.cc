@@ -307,9 +307,49 @@ bool FactsOfHandle(HANDLE handle, FileFacts& facts) {
 
 namespace {
 
-/// FactsAt, in a folder whose final path is `folderFinalPath` (empty: to
-/// be asked).
-bool FactsAtIn(const std::string& path, const std::wstring& folderFinalPath, FileFacts& facts) {
+/// The facts of the file open as `handle`, its volume taken to be `volume`
+/// rather than asked: what the system tells of a file on a disk without
+/// naming its volume. A device or a pipe, or a file whose facts cannot be
+/// had so, is asked in full.
+bool FactsOnVolume(HANDLE handle, std::uint32_t volume, FileFacts& facts) {
+  const DWORD type = GetFileType(handle);
+  win32_api::FileFactsWithoutVolume known;
+  if (type != FILE_TYPE_DISK || !win32_api::QueryFileFactsWithoutVolume(handle, known)) {
+    return FactsOfHandle(handle, facts);
+  }
+  facts = FactsFromInformation(
+      {known.attributes, type, known.links, volume, known.fileIndex, known.size});
+  return true;
+}
+
+/// The facts of the file open as `handle`, opened through `widePath` at a
+/// name in `folder` (null: in the folder that the path leads to), a regular
+/// file that is not the name's own made a link. A file that is the name's
+/// own, as its final path against the folder's shows, lies in that folder
+/// and so on its volume, whose serial number was asked when the folder was
+/// taken: it is not asked again for every name. Anything else, and every
+/// file where the final paths cannot be compared (Windows XP), has its
+/// volume asked.
+bool FactsOfNameIn(const HeldFolder* folder, HANDLE handle, const std::wstring& widePath,
+                   FileFacts& facts) {
+  const bool finalPathsKnown = folder != nullptr && !folder->finalPath().empty() &&
+                               win32_api::GetFinalPathNameByHandleW() != nullptr;
+  if (!finalPathsKnown) {
+    return FactsOfHandle(handle, facts) &&
+           MarkLinkThatLeadsElsewhere(
+               handle, widePath, folder == nullptr ? std::wstring() : folder->finalPath(), facts);
+  }
+  if (!FactsOnVolume(handle, folder->volume(), facts)) return false;
+  const bool regular = facts.kind == FileKind::Regular;
+  if (!MarkLinkThatLeadsElsewhere(handle, widePath, folder->finalPath(), facts)) return false;
+  if (facts.kind == FileKind::Regular) return true;
+  if (!FactsOfHandle(handle, facts)) return false;
+  if (regular) facts.kind = FileKind::Link;  // a file elsewhere, as found above
+  return true;
+}
+
+/// FactsAt, of a name in `folder` (null: in the folder `path` leads to).
+bool FactsAtIn(const std::string& path, const HeldFolder* folder, FileFacts& facts) {
   facts = FileFacts{};
   std::wstring widePath;
   if (!ToWide(path, widePath)) return false;
@@ -328,8 +368,7 @@ bool FactsAtIn(const std::string& path, const std::wstring& folderFinalPath, Fil
     }
     return FailWith(error);
   }
-  const bool known = FactsOfHandle(handle, facts) &&
-                     MarkLinkThatLeadsElsewhere(handle, widePath, folderFinalPath, facts);
+  const bool known = FactsOfNameIn(folder, handle, widePath, facts);
   CloseHandle(handle);
   return known;
 }
@@ -337,7 +376,7 @@ bool FactsAtIn(const std::string& path, const std::wstring& folderFinalPath, Fil
 }  // namespace
 
 bool FactsAt(const std::string& path, FileFacts& facts) {
-  return FactsAtIn(path, {}, facts);
+  return FactsAtIn(path, nullptr, facts);
 }
 
 bool RunsAsRoot() {
@@ -376,8 +415,7 @@ std::FILE* OpenOwnFile(const HeldFolder& folder, const std::string& name, FileFa
     FailWith(error);
     return nullptr;
   }
-  if (!FactsOfHandle(handle, facts) ||
-      !MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts)) {
+  if (!FactsOfNameIn(&folder, handle, widePath, facts)) {
     CloseHandle(handle);
     return nullptr;
   }
@@ -479,13 +517,6 @@ bool IsReadOnlyFile(const HeldFolder& folder, const std::string& name) {
   return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-bool Resolve(const std::string& path, std::string& resolved) {
-  // Who made a link cannot be known here: a link at the name is not
-  // followed, and is refused as a link by whoever asks for its facts.
-  resolved = path;
-  return true;
-}
-
 std::string Absolute(const std::string& path) {
   const std::optional<std::wstring> converted = wide_text::ToWide(path);
   if (!converted) return path;
@@ -572,8 +603,7 @@ bool RemoveIfItIs(const HeldFolder& folder, const std::string& name, const FileI
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Fail();
   FileFacts facts;
-  const bool removed = FactsOfHandle(handle, facts) &&
-                       MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts) &&
+  const bool removed = FactsOfNameIn(&folder, handle, widePath, facts) &&
                        facts.kind == FileKind::Regular && facts.identity == identity &&
                        (win32_api::DeleteOnClose(handle) || Fail());
   CloseHandle(handle);
@@ -637,18 +667,33 @@ bool HeldFolder::StillAtItsPath() const {
   HANDLE handle = OpenToIdentify(path_, 0);
   if (handle == INVALID_HANDLE_VALUE) return false;
   FileFacts facts;
-  const bool same =
-      FactsOfHandle(handle, facts) && facts.kind == FileKind::Folder && facts.identity == identity_;
+  bool same = false;
+  const auto finalPathOf = win32_api::GetFinalPathNameByHandleW();
+  if (finalPathOf == nullptr || finalPath_.empty()) {
+    same = FactsOfHandle(handle, facts) && facts.kind == FileKind::Folder &&
+           facts.identity == identity_;
+  } else {
+    // Its number on its volume, and its volume without asking for its
+    // serial number: the system gives the folder found at the path and the
+    // one held the same final path now, and one path leads to one volume
+    // at a time.
+    std::wstring found;
+    std::wstring held;
+    same = FactsOnVolume(handle, volume(), facts) && facts.kind == FileKind::Folder &&
+           facts.identity == identity_ && FinalPathOf(finalPathOf, handle, found) &&
+           FinalPathOf(finalPathOf, AsHandle(handle_), held) && found == held;
+  }
   CloseHandle(handle);
   return same;
 }
 
 bool HeldFolder::FactsAt(const std::string& name, FileFacts& facts) const {
-  return FactsAtIn(PathOf(name), finalPath_, facts);
+  return FactsAtIn(PathOf(name), this, facts);
 }
 
 bool HeldFolder::Facts(FileFacts& facts) const {
-  return FactsOfHandle(AsHandle(handle_), facts);
+  // An open folder stays on its volume.
+  return FactsOnVolume(AsHandle(handle_), volume(), facts);
 }
 
 bool HeldFolder::MayMakeFiles() const {
@@ -676,18 +721,25 @@ WalkResult OpenFolderUnderLinkRule(const std::string& path,
 
 WalkResult WalkToName(const std::string& path, WalkedName& end) {
   end = WalkedName{};
-  if (!FactsAt(path, end.facts)) return WalkResult::Failed;
-  std::string target = path;
-  if (end.facts.kind == FileKind::Link) {
-    end.throughLink = true;
-    if (!Resolve(path, target) || !FactsAt(target, end.facts)) {
-      end.facts = FileFacts{};
-      return WalkResult::Reached;  // a link to nothing
-    }
-  }
+  // Who made a link cannot be known here: a link at the name is never
+  // followed (its facts say it is a link), and links on the way to its
+  // folder are the system's to follow. So the walk ends in the folder of
+  // the name itself, taken first, and the name is looked at against the
+  // final path the folder was taken with rather than one asked again.
   std::string folderPath;
-  SplitPath(target, folderPath, end.name);
-  return OpenFolderUnderLinkRule(folderPath, end.folder);
+  SplitPath(path, folderPath, end.name);
+  const WalkResult reached = OpenFolderUnderLinkRule(folderPath, end.folder);
+  if (reached != WalkResult::Reached) {
+    // A look at the name that fails says more than the folder's failure.
+    FileFacts facts;
+    return FactsAt(path, facts) ? reached : WalkResult::Failed;
+  }
+  if (!end.folder->FactsAt(end.name, end.facts)) {
+    end.folder = nullptr;
+    return WalkResult::Failed;
+  }
+  end.throughLink = end.facts.kind == FileKind::Link;
+  return WalkResult::Reached;
 }
 
 HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
@@ -696,8 +748,7 @@ HeldFile::HeldFile(const HeldFolder& folder, const std::string& name) {
   if (!ToWide(path, widePath)) return;
   HANDLE handle = OpenToIdentify(path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return;
-  if (!FactsOfHandle(handle, facts_) ||
-      !MarkLinkThatLeadsElsewhere(handle, widePath, folder.finalPath(), facts_)) {
+  if (!FactsOfNameIn(&folder, handle, widePath, facts_)) {
     CloseHandle(handle);
     return;
   }
@@ -726,7 +777,7 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
     }
     tempName_ = name;
     FileFacts facts;
-    if (FactsOfHandle(handle, facts)) identity_ = facts.identity;
+    if (FactsOfNameIn(&folder_, handle, wideCandidate, facts)) identity_ = facts.identity;
     ClearCrtErrors();
     const int descriptor =
         _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -775,12 +826,12 @@ void NewFile::TakePermissionsOf(const HeldFile& model) {
   // refused before.
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  BY_HANDLE_FILE_INFORMATION modelInfo{};
-  if (!GetFileInformationByHandle(AsHandle(model.handle()), &modelInfo) ||
-      (modelInfo.dwFileAttributes & kKept) == 0) {
+  win32_api::FileFactsWithoutVolume modelFacts;
+  if (!win32_api::QueryFileFactsWithoutVolume(AsHandle(model.handle()), modelFacts) ||
+      (modelFacts.attributes & kKept) == 0) {
     return;
   }
-  const DWORD attributes = modelInfo.dwFileAttributes;
+  const DWORD attributes = modelFacts.attributes;
   HANDLE handle = HandleOf(stream_);
   const auto getInfo = win32_api::GetFileInformationByHandleEx();
   const auto setInfo = win32_api::SetFileInformationByHandle();
@@ -872,8 +923,8 @@ ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expe
   // What came out, held so that it is known wherever it is moved.
   HANDLE out = OpenToIdentify(folder_.PathOf(backup), FILE_FLAG_OPEN_REPARSE_POINT);
   FileFacts outFacts;
-  const bool known = out != INVALID_HANDLE_VALUE && FactsOfHandle(out, outFacts) &&
-                     MarkLinkThatLeadsElsewhere(out, wideBackup, folder_.finalPath(), outFacts);
+  const bool known =
+      out != INVALID_HANDLE_VALUE && FactsOfNameIn(&folder_, out, wideBackup, outFacts);
   if (known && outFacts.kind == FileKind::Regular && outFacts.identity == expected &&
       (replacedIdentity_.file == 0 || outFacts.identity == replacedIdentity_)) {
     // The file meant: kept under its name of the program's own until this

@@ -244,6 +244,107 @@ TEST(WindowsLinks, ASystemLinkChosenIsRefusedAsALink) {
   EXPECT_EQ(ReadFileBytes(target), "macro");
 }
 
+// ---- One file, one identity, however it is looked at ------------------------
+
+/// What the system itself says of the file at `path`: its volume, number,
+/// names and size, through GetFileInformationByHandle.
+struct SystemFacts {
+  native_file::FileIdentity identity;
+  std::uint64_t links = 0;
+  std::uint64_t size = 0;
+};
+
+SystemFacts SystemFactsAt(const std::string& path) {
+  SystemFacts facts;
+  HANDLE handle = CreateFileW(Utf8Path(path).wstring().c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  EXPECT_NE(handle, INVALID_HANDLE_VALUE) << path;
+  EXPECT_TRUE(GetFileInformationByHandle(handle, &info)) << path;
+  CloseHandle(handle);
+  facts.identity = {info.dwVolumeSerialNumber,
+                    (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  facts.links = info.nNumberOfLinks;
+  facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return facts;
+}
+
+// The layer asks for a volume's serial number once, for the folder it
+// holds, and gives a name's own file there that volume: whether a file is
+// looked at in its held folder, by its path, held, or opened, its facts are
+// those the system gives for it, a file of two names too.
+TEST(WindowsIdentity, AFilesFactsAreTheSystemsHoweverItIsLookedAt) {
+  for (const SystemCase& system : kSystems) {
+    const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+    TempFolder folder;
+    WriteFileBytes(folder.File("MySettings.bas"), "macro");
+    WriteFileBytes(folder.File("notes.txt"), "twice named");
+    const bool twoNames =
+        CreateHardLinkW(Utf8Path(folder.File("second.txt")).wstring().c_str(),
+                        Utf8Path(folder.File("notes.txt")).wstring().c_str(), nullptr) != 0;
+    const native_file::HeldFolder held(folder.path());
+    ASSERT_TRUE(held.opened()) << system.name << ": " << native_file::LastErrorText();
+    native_file::FileFacts facts;
+    ASSERT_TRUE(held.Facts(facts)) << system.name;
+    EXPECT_EQ(facts.kind, FileKind::Folder) << system.name;
+    EXPECT_EQ(facts.identity, SystemFactsAt(folder.path()).identity) << system.name;
+    for (const char* name : {"MySettings.bas", "notes.txt", "second.txt"}) {
+      if (!twoNames && std::string(name) == "second.txt") continue;
+      const std::string row = std::string(system.name) + ", " + name;
+      const SystemFacts expected = SystemFactsAt(folder.File(name));
+      const auto expectTheSystems = [&](const native_file::FileFacts& found, const char* how) {
+        EXPECT_EQ(found.kind, FileKind::Regular) << row << ", " << how;
+        EXPECT_EQ(found.identity, expected.identity) << row << ", " << how;
+        EXPECT_EQ(found.links, expected.links) << row << ", " << how;
+        EXPECT_EQ(found.size, expected.size) << row << ", " << how;
+      };
+      ASSERT_TRUE(held.FactsAt(name, facts)) << row;
+      expectTheSystems(facts, "in its held folder");
+      ASSERT_TRUE(native_file::FactsAt(folder.File(name), facts)) << row;
+      expectTheSystems(facts, "by its path");
+      const native_file::HeldFile file(held, name);
+      ASSERT_TRUE(file.opened()) << row;
+      expectTheSystems(file.facts(), "held");
+      std::FILE* opened = native_file::OpenOwnFile(held, name, facts);
+      ASSERT_NE(opened, nullptr) << row << ": " << native_file::LastErrorText();
+      expectTheSystems(facts, "opened");
+      ASSERT_TRUE(native_file::FactsOf(opened, facts)) << row;
+      std::fclose(opened);
+      expectTheSystems(facts, "through the open file");
+    }
+    if (twoNames) {
+      EXPECT_EQ(SystemFactsAt(folder.File("notes.txt")).links, 2u) << system.name;
+    }
+    EXPECT_NE(SystemFactsAt(folder.File("MySettings.bas")).identity,
+              SystemFactsAt(folder.File("notes.txt")).identity)
+        << system.name;
+  }
+}
+
+// The folder held is still at its path only while the path leads to that
+// very folder: not once it is renamed and another made at its path, nor
+// once it is gone, and again when it is put back.
+TEST(WindowsIdentity, AHeldFolderIsAtItsPathOnlyWhileThePathLeadsToIt) {
+  for (const SystemCase& system : kSystems) {
+    const NewerFunctionsHidden hidden(system.newerFunctionsHidden);
+    TempFolder folder;
+    const std::string path = folder.File("Tarnwick");
+    const std::string away = folder.File("away");
+    ASSERT_TRUE(CreateDirectoryW(Utf8Path(path).wstring().c_str(), nullptr));
+    const native_file::HeldFolder held(path);
+    ASSERT_TRUE(held.opened()) << system.name;
+    EXPECT_TRUE(held.StillAtItsPath()) << system.name;
+    ASSERT_TRUE(MoveFileExW(Utf8Path(path).wstring().c_str(), Utf8Path(away).wstring().c_str(), 0));
+    EXPECT_FALSE(held.StillAtItsPath()) << system.name << ", moved away";
+    ASSERT_TRUE(CreateDirectoryW(Utf8Path(path).wstring().c_str(), nullptr));
+    EXPECT_FALSE(held.StillAtItsPath()) << system.name << ", another at its path";
+    ASSERT_TRUE(RemoveDirectoryW(Utf8Path(path).wstring().c_str()));
+    ASSERT_TRUE(MoveFileExW(Utf8Path(away).wstring().c_str(), Utf8Path(path).wstring().c_str(), 0));
+    EXPECT_TRUE(held.StillAtItsPath()) << system.name << ", put back";
+  }
+}
+
 // ---- The names of the program's own files --------------------------------
 
 TEST(WindowsRandomNames, EachSourceGivesBytesThatDiffer) {

@@ -45,63 +45,82 @@ export ROOT WINDOWS_INCLUDES NATIVE_INCLUDES
 
 # A file found clean is not read again while nothing that its result can
 # depend on has changed: the results are kept outside the clone (in
-# TARNWICK_TIDY_CACHE, by default the user's cache folder), each under a key
-# of the tool's version, every .clang-tidy from the clone up to the root,
-# every installed package and its version (the compilers, the system's and
-# the libraries' headers), the bytes of every file of the clone that git
-# does not ignore, the build and the file's compile command with the clone's
-# path taken out. Any change of our files changes every key: coarse, but
-# the same commit read again, in this clone or a fresh one, reads nothing.
-# Without git (a tree that is no clone) nothing is kept.
+# TARNWICK_TIDY_CACHE, by default the user's cache folder), each under two
+# keys (scripts/tidy_key.py). Both hold the tool's version, every
+# .clang-tidy from the clone up to the root, every installed package and its
+# version (the compilers, the system's and the libraries' headers), the
+# build and the file's compile command with the clone's path taken out. The
+# tree's key adds the bytes of every file of the clone that git does not
+# ignore: the same commit read again, in this clone or a fresh one, costs a
+# look per file. The text's key adds the file as clang preprocesses it, with
+# its comments, its macros and every header it includes: a change of the
+# tree reads again only the files that it reaches. Without git (a tree that
+# is no clone) nothing is kept.
 TIDY_CACHE=${TARNWICK_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnwick-clang-tidy}
-tidy_state() {
-  git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
-  {
-    clang-tidy --version
-    local folder=$ROOT
-    while :; do
-      [ ! -f "$folder/.clang-tidy" ] || { echo "$folder"; cat "$folder/.clang-tidy"; }
-      [ "$folder" != / ] || break
-      folder=$(dirname "$folder")
-    done | sed "s|$ROOT|.|g"
-    dpkg-query -W -f='${Package}:${Architecture} ${Version}\n'
-    (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard |
-      xargs -0 -r sha256sum 2>&1)
-  } | sha256sum | cut -d' ' -f1
+tool_state() {
+  clang-tidy --version
+  local folder=$ROOT
+  while :; do
+    [ ! -f "$folder/.clang-tidy" ] || { echo "$folder"; cat "$folder/.clang-tidy"; }
+    [ "$folder" != / ] || break
+    folder=$(dirname "$folder")
+  done | sed "s|$ROOT|.|g"
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n'
+  # The keys' own recipe.
+  cat "$ROOT/scripts/tidy_key.py"
 }
-TIDY_STATE=$(tidy_state)
+TOOL_STATE='' TREE_STATE=''
+if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  TOOL_STATE=$(tool_state | sha256sum | cut -d' ' -f1)
+  TREE_STATE=$({
+    echo "$TOOL_STATE"
+    cd "$ROOT" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 -r sha256sum 2>&1
+  } | sha256sum | cut -d' ' -f1)
+fi
 mkdir -p "$TIDY_CACHE"
-export TIDY_CACHE TIDY_STATE
+export TIDY_CACHE TOOL_STATE TREE_STATE
 
-# tidy_key BUILD FILE: the key of FILE's result in BUILD (see above).
-tidy_key() {
-  local dir
+# build_dir BUILD: the folder of BUILD.
+build_dir() {
   case $1 in
-    dev | bench) dir=$ROOT/build ;;
-    fuzz) dir=$ROOT/build-fuzz ;;
-    windows) dir=$ROOT/build-windows ;;
-    native) dir=$ROOT/build-windows-native ;;
+    dev | bench) echo "$ROOT/build" ;;
+    fuzz) echo "$ROOT/build-fuzz" ;;
+    windows) echo "$ROOT/build-windows" ;;
+    native) echo "$ROOT/build-windows-native" ;;
   esac
-  python3 - "$dir/compile_commands.json" "$2" <<'PY' | { echo "$TIDY_STATE $1 $2"; cat; } | sed "s|$ROOT|.|g" |
-import json, sys
-print("\n".join(e["directory"] + " " + e["command"] for e in json.load(open(sys.argv[1]))
-                if e["file"] == sys.argv[2]))
-PY
-    sha256sum | cut -d' ' -f1
 }
-export -f tidy_key
+export -f build_dir
+
+# extra_args BUILD: what clang-tidy is given beside the compile command.
+extra_args() {
+  case $1 in
+    windows) echo "$WINDOWS_INCLUDES" ;;
+    native) echo "--extra-arg=--target=i686-w64-mingw32 $NATIVE_INCLUDES" ;;
+  esac
+}
+export -f extra_args
 
 # tidy_one BUILD FILE: clang-tidy on FILE as BUILD compiles it, BUILD one of
 # dev, bench, fuzz, windows (the core's) and native (the native program's),
-# unless its clean result is kept.
+# unless its clean result is kept under either key.
 tidy_one() {
-  local key=
-  if [ -n "$TIDY_STATE" ]; then
-    key=$(tidy_key "$1" "$2")
-    [ ! -e "$TIDY_CACHE/$key" ] || return 0
+  local tree='' text='' commands
+  commands=$(build_dir "$1")/compile_commands.json
+  if [ -n "$TREE_STATE" ]; then
+    tree=$(python3 "$ROOT/scripts/tidy_key.py" tree "$TREE_STATE" "$1" "$commands" "$2" "$ROOT")
+    [ ! -e "$TIDY_CACHE/$tree" ] || return 0
+    # shellcheck disable=SC2046 # one argument per word
+    text=$(python3 "$ROOT/scripts/tidy_key.py" text "$TOOL_STATE" "$1" "$commands" "$2" "$ROOT" \
+      $(extra_args "$1"))
+    if [ -n "$text" ] && [ -e "$TIDY_CACHE/$text" ]; then
+      touch "$TIDY_CACHE/$tree"
+      return 0
+    fi
   fi
   tidy_run "$1" "$2" || return
-  [ -z "$key" ] || touch "$TIDY_CACHE/$key"
+  [ -z "$tree" ] || touch "$TIDY_CACHE/$tree"
+  [ -z "$text" ] || touch "$TIDY_CACHE/$text"
 }
 export -f tidy_one
 
