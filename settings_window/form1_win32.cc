@@ -572,11 +572,12 @@ int Form1::Run() {
 }
 
 void Form1::HandleMessage(MSG& message) {
-  // The mouse's moves and clicks are shown to the tooltips first, as a
-  // tooltip that subclassed each control would see them; the tooltips keep
-  // their tools by window and place, so no control asks for its tooltip's
-  // data on each of its messages.
-  if (tooltips_ != nullptr && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONUP) {
+  // The mouse's moves and clicks over the window are shown to the tooltips
+  // first, as a tooltip that subclassed each control would see them; the
+  // tooltips keep their tools by window and place, so no control asks for
+  // its tooltip's data on each of its messages.
+  if (tooltips_ != nullptr && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONUP &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
     SendMessageW(tooltips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
   }
   if (window_ != nullptr && ComboBoxKey(message)) return;
