@@ -25,13 +25,22 @@ For each run:
 Then the sizes of the zips of the real program and the bare window, packed
 the same way. Prints every turn, the medians and the ratios.
 
+With --requests, the same runs count the requests to the Wine server
+instead: the prefix's server is started as `wineserver -f -p -d1`, which
+logs every request, and the request lines of each run (from exec to the
+program's exit, Wine's own processes that serve it too) are counted, then
+those of the program's first thread alone, and the requests that read a
+window's property (`get_window_property`). Prints the medians per program.
+
 usage: windows_program.py TARNWICK_FOLDER SAME_CONTROLS_FOLDER BARE_FOLDER TARNWICK_ZIP BARE_ZIP
-                          [--pairs N] [--cpu N]
+                          [--pairs N] [--cpu N] [--requests]
 (each folder a packaged program: tarnwick.exe, same_controls_window.exe or bare_window.exe)
 """
 
 import argparse
+import collections
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -121,6 +130,30 @@ def run_once(wine, program, cpu):
     return (mapped - started) * 1000.0, (ready - started) * 1000.0, peak
 
 
+# A request line of the server's log: the thread, the request and its
+# arguments; its reply is a line "THREAD: NAME() = ...".
+REQUEST = re.compile(r"^([0-9a-f]{4}): (\w+)\( ")
+
+
+def count_requests(log_text):
+    """The requests of one run's part of the server's log: all of them, those of
+    the first thread that starts (the program's), those that read a window's
+    property."""
+    first = None
+    every = mine = properties = 0
+    for line in log_text.splitlines():
+        match = REQUEST.match(line)
+        if not match:
+            continue
+        thread, name = match.groups()
+        if first is None and name == "init_first_thread":
+            first = thread
+        every += 1
+        mine += thread == first
+        properties += name == "get_window_property"
+    return every, mine, properties
+
+
 def ratio(a, b):
     """The median of the ratios of the runs of one turn."""
     return statistics.median(x / y for x, y in zip(a, b))
@@ -136,7 +169,11 @@ def main():
     parser.add_argument("--pairs", type=int, default=10, help="turns of the three programs")
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
                         help="the CPU of the programs and their Wine server")
+    parser.add_argument("--requests", action="store_true",
+                        help="count the requests to the Wine server instead of timing")
     args = parser.parse_args()
+    if args.requests:
+        return count_runs(args)
 
     server = wh.harness.XServer()
     wine = None
@@ -188,6 +225,53 @@ def main():
     real_zip, bare_zip = os.path.getsize(args.tarnwick_zip), os.path.getsize(args.bare_zip)
     print("%-28s %6.3fx  (%d bytes / %d bytes)  goal <= 1.1x" %
           ("zip size", real_zip / bare_zip, real_zip, bare_zip))
+    return 0
+
+
+def count_runs(args):
+    """The --requests runs: each program args.pairs times, after one unmeasured
+    run, under a server that logs every request."""
+    server = wh.harness.XServer()
+    wine = None
+    logging = None
+    log_folder = tempfile.mkdtemp(prefix="tarnwick-bench-requests-")
+    log_path = os.path.join(log_folder, "wineserver.log")
+    programs = (Program("tarnwick", args.tarnwick_folder, "tarnwick.exe"),
+                Program("same controls", args.same_controls_folder, "same_controls_window.exe"),
+                Program("bare window", args.bare_folder, "bare_window.exe"))
+    counts = collections.defaultdict(list)
+    try:
+        wine = wh.Wine(server, persistent=False)
+        with open(log_path, "w") as log:
+            logging = subprocess.Popen(["wineserver", "-f", "-p", "-d1"], env=wine.env(),
+                                       stdout=log, stderr=log)
+        wine.run("cmd", "/c", "exit")  # the prefix's services started
+        for program in programs:
+            for turn in range(args.pairs + 1):
+                time.sleep(0.5)  # what the services do after a run, logged before it starts
+                start = os.path.getsize(log_path)
+                run_once(wine, program, args.cpu)
+                time.sleep(0.5)
+                with open(log_path, "rb") as f:
+                    f.seek(start)
+                    text = f.read().decode("utf-8", errors="replace")
+                if turn > 0:
+                    counts[program.label].append(count_requests(text))
+    finally:
+        if wine is not None:
+            wine.stop()
+        if logging is not None:
+            logging.wait(timeout=wh.TIMEOUT)
+        server.stop()
+        for program in programs:
+            program.remove()
+        shutil.rmtree(log_folder, ignore_errors=True)
+    print("Requests to the Wine server per run, medians of %d runs: the whole run / the "
+          "program's first thread / get_window_property" % args.pairs)
+    for program in programs:
+        runs = counts[program.label]
+        print("%-14s %6d / %6d / %5d" % ((program.label,) + tuple(
+            int(statistics.median(run[i] for run in runs)) for i in range(3))))
     return 0
 
 

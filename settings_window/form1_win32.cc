@@ -31,8 +31,8 @@ constexpr int kMenuIdBase = 1000;
 constexpr int kAccessKeyIdBase = 2000;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr UINT kAddTooltipsMessage = WM_APP;
-// What the system adds to the height of a combo box's text part for its
-// frame, two pixels above and two below.
+// What a combo box's frame adds to the height of its text part, two pixels
+// above and two below, where the system adds no more.
 constexpr int kComboFrame = 4;
 
 // A text that is no UTF-8 shows as empty.
@@ -124,7 +124,7 @@ std::int16_t CommitComboBox(HWND combo, const ComboList& list) {
 void AddTooltip(HWND tooltips, HWND owner, HWND control, std::wstring& text) {
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.uFlags = TTF_IDISHWND;  // the window's loop relays the mouse to it
   tool.hwnd = owner;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = text.data();  // copied by the tooltip control
@@ -190,12 +190,12 @@ Form1::Form1(Services services, ReaderAnnotations* annotations)
     return RegisterClassExW(&windowClass);
   }();
   (void)registered;
-  // Made on the primary monitor, whose pixel density the layout starts from.
+  // Made on the primary monitor, whose pixel density the layout starts from,
+  // with its menu, so that its frame is worked out once.
   CreateWindowExW(kExStyle, kWindowClass, Wide(window_texts::kCaption).c_str(), kStyle, 0, 0, 100,
-                  100, nullptr, nullptr, instance, this);
+                  100, nullptr, CreateMenus(), instance, this);
   dpi_ = DpiOf(window_);
   MakeFonts(dpi_);
-  CreateMenus();
   CreateControls();
   SizeWindow();
   SetChoices(MacroSettings{});
@@ -220,7 +220,7 @@ Form1::~Form1() {
   if (captionFont_ != nullptr) DeleteObject(captionFont_);
 }
 
-void Form1::CreateMenus() {
+HMENU Form1::CreateMenus() {
   HMENU bar = CreateMenu();
   HMENU file = CreatePopupMenu();
   std::vector<ACCEL> keys;
@@ -233,7 +233,6 @@ void Form1::CreateMenus() {
   }
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file),
               Wide(window_texts::kFileMenu).c_str());
-  SetMenu(window_, bar);
   // Alt with a frame's access key, taken before any control sees it.
   for (const ControlSpec& row : Controls()) {
     if (row.kind != ControlKind::Frame) continue;
@@ -243,6 +242,7 @@ void Form1::CreateMenus() {
                     static_cast<WORD>(kAccessKeyIdBase + row.tabOrder)});
   }
   keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  return bar;
 }
 
 void Form1::CreateControls() {
@@ -326,7 +326,7 @@ void Form1::PlaceDisabledTooltips(UINT message) {
     std::wstring tip = Wide(c.row->tooltip);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS;
+    tool.uFlags = 0;  // the window's loop relays the mouse to it
     tool.hwnd = window_;
     tool.uId = static_cast<UINT_PTR>(kControlIdBase) + static_cast<UINT_PTR>(c.row->tabOrder);
     tool.rect = PlaceOf(*c.row, dpi_);
@@ -451,32 +451,49 @@ void Form1::MakeFonts(int dpi) {
   captionFont_ = MakeFont(window_texts::kCaptionPoints, true, dpi);
 }
 
-void Form1::FitComboBox(HWND combo, const ControlSpec& row) const {
+void Form1::FitComboBox(HWND combo, const ControlSpec& row) {
   // A combo box is as high as its text part and frame; its list drops
-  // below it with room for every item. The text part is set first, at the
-  // design's height less the frame, so that the window takes its final
-  // height in one move and its list the rest. Corrected once where the
-  // system adds another frame. (What it answers for the height of the
-  // text part need not be what it was given.)
+  // below it with the room that its last move gave beyond the height the
+  // box kept. The first box of a height at this density finds the frame:
+  // its text part is set at the design's height less the frame expected,
+  // it moves to its height with its list, and where the height it keeps is
+  // another (the system adds more frame) its text part is set once more by
+  // what was missing. The other boxes of that height and font have the
+  // same frame: each moves at once, at the height it has, with the room
+  // the first got, and sets its text part once, after the move (a move
+  // gives the text part at least the font's own height, which can be more
+  // than the design's).
   const RECT place = PlaceOf(row, dpi_);
   const int height = static_cast<int>(place.bottom - place.top);
   const int field = std::max(1, height - kComboFrame);
-  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   const auto item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
   const int list = item * static_cast<int>(row.combo->size()) + 2;
-  SetWindowPos(combo, nullptr, place.left, place.top, place.right - place.left, height + list,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT closed{};
-  GetWindowRect(combo, &closed);
-  if (const int missing = height - static_cast<int>(closed.bottom - closed.top); missing != 0) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + missing));
+  const auto move = [&](int to) {
+    SetWindowPos(combo, nullptr, place.left, place.top, place.right - place.left, to,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  const auto heightOf = [combo] {
+    RECT now{};
+    GetWindowRect(combo, &now);
+    return static_cast<int>(now.bottom - now.top);
+  };
+  if (comboFit_.height != height) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    move(height + list);
+    comboFit_ = {height, heightOf()};
+    if (comboFit_.moved == height) return;
+  } else {
+    move(heightOf() + height + list - comboFit_.moved);
   }
+  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+               std::max(1, field + height - comboFit_.moved));
 }
 
 void Form1::Layout(int dpi) {
   // Moved to a monitor of another density: every control anew.
   dpi_ = dpi;
   MakeFonts(dpi);
+  comboFit_ = {};  // found anew with the new fonts
   for (const Control& c : controls_) {
     SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(*c.row)), FALSE);
     const RECT place = PlaceOf(*c.row, dpi);
@@ -555,6 +572,14 @@ int Form1::Run() {
 }
 
 void Form1::HandleMessage(MSG& message) {
+  // The mouse's moves and clicks over the window are shown to the tooltips
+  // first, as a tooltip that subclassed each control would see them; the
+  // tooltips keep their tools by window and place, so no control asks for
+  // its tooltip's data on each of its messages.
+  if (tooltips_ != nullptr && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONUP &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+    SendMessageW(tooltips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+  }
   if (window_ != nullptr && ComboBoxKey(message)) return;
   // The menu's keys first, also in a combo box's text; then the dialog
   // keys: Tab, Shift+Tab, Space.

@@ -53,8 +53,9 @@ class Form1 {
   /// program's exit status.
   int Run();
 
-  /// Handles one message of the thread's queue as Run() does: the combo
-  /// boxes' keys, the menu's keys, the dialog keys, then the window's own.
+  /// Handles one message of the thread's queue as Run() does: the mouse
+  /// shown to the tooltips, the combo boxes' keys, the menu's keys, the
+  /// dialog keys, then the window's own.
   void HandleMessage(MSG& message);
 
   /// The choices as the controls hold them now.
@@ -82,7 +83,9 @@ class Form1 {
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void CreateMenus();
+  /// The menu bar that the window is made with, and the keys of its
+  /// commands and of the frames' access keys.
+  HMENU CreateMenus();
   /// Every control at its place at the window's pixel density.
   void CreateControls();
   /// Each control's tooltip, the text part of a combo box's too.
@@ -103,7 +106,7 @@ class Form1 {
   static RECT PlaceOf(const ControlSpec& row, int dpi);
   HFONT FontOf(const ControlSpec& row) const;
   void MakeFonts(int dpi);
-  void FitComboBox(HWND combo, const ControlSpec& row) const;
+  void FitComboBox(HWND combo, const ControlSpec& row);
   /// The outer size that gives the client area of the design.
   void SizeWindow();
   /// Places every control and sizes the window anew for `dpi`.
@@ -130,6 +133,13 @@ class Form1 {
   ReaderAnnotations* annotations_ = nullptr;
   std::vector<HWND> annotated_;
   int dpi_ = 96;
+  /// The combo boxes of one height at the window's density and font: that
+  /// height, and the one each keeps when first moved with its list (0: none
+  /// moved yet).
+  struct {
+    int height = 0;
+    int moved = 0;
+  } comboFit_;
   std::vector<Control> controls_;
 };
 

@@ -26,8 +26,9 @@ from harness import assert_same_bytes, golden
 ZIP = os.environ["TARNWICK_WINDOWS_ZIP"]
 SETUP = os.environ.get("TARNWICK_WINDOWS_SETUP")
 PROBE = os.environ.get("TARNWICK_WINDOW_PROBE")
-# Makes the window in its own process and reads its fonts (window_fonts.cc).
-FONTS_PROBE = os.environ.get("TARNWICK_WINDOW_FONTS")
+# Makes the window in its own process and reads its fonts and the parts of its
+# combo boxes (window_inside.cc).
+INSIDE_PROBE = os.environ.get("TARNWICK_WINDOW_INSIDE")
 # The program built to take every fallback of Windows XP (app/CMakeLists.txt).
 AS_ON_XP = os.environ.get("TARNWICK_PROGRAM_AS_ON_XP")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -408,20 +409,25 @@ def test_what_wine_s_accessibility_interface_shows_is_the_table_s(window):
 
 
 @pytest.mark.parametrize("moved", ["", " at 120 dpi"])
-def test_a_disabled_box_shows_its_tooltip(window, moved):
-    # The mouse resting on each disabled control: its tooltip of the design,
-    # also after a move onto a monitor of another density.
+def test_a_box_under_the_mouse_shows_its_tooltip(window, moved):
+    # The mouse resting on each disabled control and on the first enabled
+    # control with a tooltip of each kind (a combo box on its text part):
+    # its tooltip of the design, also after a move onto a monitor of another
+    # density.
     expected = read_expected(window.density.expected_file)
     hovered = {}
     for line in window.output.splitlines():
         fields = [field.strip() for field in line.split(" | ")]
         if fields[0] == "hover" + moved:
             hovered[int(fields[1])] = fields[2]
-    disabled = {100 + int(row[9]): row for row in expected if row[5] == "disabled"}
-    assert sorted(hovered) == sorted(disabled)
-    for id_, row in disabled.items():
-        assert hovered[id_] == row[4], "%s shows %s%s, designed %s" % (row[0], hovered[id_],
-                                                                      moved, row[4])
+    rows = {100 + int(row[9]): row for row in expected}
+    disabled = sorted(id_ for id_, row in rows.items() if row[5] == "disabled")
+    assert sorted(id_ for id_ in hovered if rows[id_][5] == "disabled") == disabled
+    kinds = {row[1] for row in rows.values() if row[5] == "enabled" and row[4] != '""'}
+    assert sorted(rows[id_][1] for id_ in hovered if rows[id_][5] == "enabled") == sorted(kinds)
+    for id_, shown in hovered.items():
+        assert shown == rows[id_][4], "%s shows %s%s, designed %s" % (rows[id_][0], shown, moved,
+                                                                     rows[id_][4])
 
 
 def test_every_box_has_its_left_border_and_nothing_paints_over_a_control(window):
@@ -462,14 +468,22 @@ FONTS = {
 }
 
 
-@pytest.mark.skipif(not FONTS_PROBE, reason="no font probe given")
-def test_each_control_s_font_at_each_density(wine):
-    # Made at the prefix's 96 dpi, then moved onto monitors of 120, 144 and
-    # 96 dpi.
-    fonts = subprocess.run(["wine", FONTS_PROBE], env=wine.env(), capture_output=True,
-                           timeout=120, stdin=subprocess.DEVNULL, check=True)
+@pytest.fixture(scope="module")
+def inside(wine):
+    """What window_inside.cc writes, made at the prefix's 96 dpi and then
+    moved onto monitors of 120, 144 and 96 dpi: its lines."""
+    if not INSIDE_PROBE:
+        pytest.skip("no probe of the window's inside given")
+    written = subprocess.run(["wine", INSIDE_PROBE], env=wine.env(), capture_output=True,
+                             timeout=120, stdin=subprocess.DEVNULL, check=True)
+    return written.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").splitlines()
+
+
+def test_each_control_s_font_at_each_density(inside):
     found = {}
-    for line in fonts.stdout.decode("utf-8", errors="replace").splitlines():
+    for line in inside:
+        if line.startswith("combo | "):
+            continue
         density, id_, face, height, weight = (field.strip() for field in line.split(" | "))
         found[(density, int(id_))] = (face, int(height), int(weight))
     expected = read_expected("expected_window.txt")
@@ -479,6 +493,19 @@ def test_each_control_s_font_at_each_density(wine):
             got = found.get((density, 100 + int(row[9])))
             assert got == want[kind], "%s at %s dpi: %s, designed %s" % (row[0], density, got,
                                                                       want[kind])
+
+
+def test_each_combo_box_s_parts_at_each_density(inside):
+    # Its text part, the heights it answers, its list as it drops, as they
+    # were when the window was last changed with intent: a way of fitting the
+    # boxes that gives the same boxes but another list or text part is seen
+    # here, where the design file sees only the box.
+    expected = [" | ".join(row) for row in read_expected("expected_combo_boxes.txt")]
+    found = [line for line in inside if line.startswith("combo | ")]
+    for number, (want, got) in enumerate(zip(expected, found), start=1):
+        assert got == want, "combo box line %d: %r, expected %r" % (number, got, want)
+    assert len(found) == len(expected), "%d lines of combo boxes, expected %d" % (len(found),
+                                                                                len(expected))
 
 
 # ---- Keys a person presses in the native window, in its own message loop ------

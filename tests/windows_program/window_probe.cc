@@ -6,7 +6,8 @@
 // top, the ids in the order of the child windows (z-order, the first made
 // first), what the system's accessibility interface says of each control
 // (name, availability, focusability, keyboard shortcut), the tooltip shown
-// when the mouse rests on each disabled control, and the ids in the order
+// when the mouse rests on each disabled control and on the first enabled
+// control with a tooltip of each kind, and the ids in the order
 // the Tab key visits them. The program is then closed. Knows nothing of
 // the program's own tables.
 //
@@ -27,6 +28,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -243,6 +245,27 @@ std::wstring TipShownOver(HWND control) {
     Sleep(50);
   }
   return shown;
+}
+
+/// The controls the mouse rests on: every disabled one, which the system
+/// gives no mouse message, and the first enabled control with a tooltip of
+/// each kind (of a combo box, its text part, under its middle).
+std::vector<HWND> Hovered(const std::map<int, HWND>& byId,
+                          const std::map<HWND, std::wstring>& tips) {
+  std::vector<HWND> hovered;
+  std::vector<std::string> kinds;
+  for (const auto& [id, child] : byId) {
+    const std::string kind = Kind(child);
+    const auto tip = tips.find(child);
+    if (!IsWindowEnabled(child)) {
+      hovered.push_back(child);
+    } else if (tip != tips.end() && !tip->second.empty() &&
+               std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+      kinds.push_back(kind);
+      hovered.push_back(child);
+    }
+  }
+  return hovered;
 }
 
 /// The client area of the main window as the screen shows it: 0xRRGGBB per
@@ -553,9 +576,9 @@ int wmain(int argc, wchar_t* argv[]) {
   for (const auto& [id, child] : byId) std::printf("%s", Accessible(id, child).c_str());
   std::printf("%s", LeftBorders("border").c_str());
   std::printf("painted over | %s\n", PaintedOverByFramesAndLabels().c_str());
-  for (const auto& [id, child] : byId) {
-    if (!IsWindowEnabled(child))
-      std::printf("hover | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
+  const std::vector<HWND> hovered = Hovered(byId, tips);
+  for (HWND child : hovered) {
+    std::printf("hover | %d | %s\n", GetDlgCtrlID(child), Quoted(TipShownOver(child)).c_str());
   }
   std::fflush(stdout);
 
@@ -567,10 +590,9 @@ int wmain(int argc, wchar_t* argv[]) {
               client.bottom);
   std::printf("%s", LeftBorders("border at 120 dpi").c_str());
   std::printf("painted over at 120 dpi | %s\n", PaintedOverByFramesAndLabels().c_str());
-  for (const auto& [id, child] : byId) {
-    if (!IsWindowEnabled(child)) {
-      std::printf("hover at 120 dpi | %d | %s\n", id, Quoted(TipShownOver(child)).c_str());
-    }
+  for (HWND child : hovered) {
+    std::printf("hover at 120 dpi | %d | %s\n", GetDlgCtrlID(child),
+                Quoted(TipShownOver(child)).c_str());
   }
   std::fflush(stdout);
 
