@@ -9,7 +9,14 @@
 
 /// `text` between double quotes, as every message shows a path.
 inline std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  // Made in one buffer of its final size: the same text put together by
+  // operator+ makes g++ 12 warn of an overlap that cannot happen (-Wrestrict).
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 /// What failed, on which path and why, as every failure of a file says it, e.g.
