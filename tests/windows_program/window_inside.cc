@@ -55,7 +55,7 @@ void PrintComboBoxes(HWND window, const char* density) {
     const bool scrolls = (GetWindowLongPtrW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0;
     SendMessageW(child, CB_SHOWDROPDOWN, FALSE, 0);
     std::printf(
-        "combo | %s | %d | box %ld %ld | text part %ld %ld %ld %ld | heights %d %d | dropped %ld "
+        "combo | %s | %d | box %ld %ld | text %ld %ld %ld %ld | heights %d %d | dropped %ld "
         "%ld | list %ld %ld %ld %ld%s\n",
         density, GetDlgCtrlID(child), box.right - box.left, box.bottom - box.top,
         text.left - box.left, text.top - box.top, text.right - text.left, text.bottom - text.top,
