@@ -778,6 +778,33 @@ std::string TemporaryName() {
   return TemporaryNameFrom(value);
 }
 
+/// The name under which `make` made something: it is given new temporary
+/// names until one is free (true once made; false with errno set). The
+/// signals are let come again after each name that was not made. Empty, with
+/// the reason kept, when making fails otherwise, the random source fails, or
+/// 100 names in a row are taken (EEXIST).
+template <class Make>
+std::string MadeUnderAFreeName(Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    if (name.empty()) {
+      Fail();
+      return {};
+    }
+    if (make(name)) return name;
+    const int reason = errno;
+    UnwatchName();
+    errno = reason;
+    if (errno != EEXIST) {
+      Fail();
+      return {};
+    }
+  }
+  errno = EEXIST;
+  Fail();
+  return {};
+}
+
 /// Which file `name` in the folder `dir` is, a link not followed; none when
 /// nothing is there.
 std::optional<FileIdentity> IdentityAt(int dir, const std::string& name) {
@@ -813,32 +840,16 @@ NewFile::NewFile(const HeldFolder& folder) : folder_(folder) {
     Fail();
     return;
   }
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
-    if (name.empty()) {
-      Fail();
-      return;
-    }
-    // Held back from before the name exists: a signal may come as soon as it does.
-    HoldSignals();
-    fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      tempName_ = std::move(name);
-      if (madeAs(fd)) WatchName(dir, tempName_, identity_);
-    } else {
-      const int reason = errno;
-      UnwatchName();
-      errno = reason;
-      if (errno != EEXIST) {
-        Fail();
-        return;
-      }
-    }
-  }
   if (fd < 0) {
-    errno = EEXIST;
-    Fail();
-    return;
+    tempName_ = MadeUnderAFreeName([&](const std::string& name) {
+      // Held back from before the name exists: a signal may come as soon as it does.
+      HoldSignals();
+      fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) return false;
+      if (madeAs(fd)) WatchName(dir, name, identity_);
+      return true;
+    });
+    if (fd < 0) return;
   }
   // The mode asked for, 0600, keeps it this user's alone until it holds the
   // macro: a folder's default access list gives a new file its entries
@@ -975,32 +986,15 @@ PlaceResult NewFile::PlaceNew(const std::string& name) {
 
 ReplaceResult NewFile::Replace(const std::string& name, const FileIdentity& expected) {
   const int dir = static_cast<int>(folder_.handle());
-  for (int attempt = 0; tempName_.empty() && attempt < 100; ++attempt) {
-    // A rename needs a name to start from: the file gets one just before.
-    std::string temporary = TemporaryName();
-    if (temporary.empty()) {
-      Fail();
-      return ReplaceResult::Failed;
-    }
-    // Watched from before it exists: a signal may come as soon as it does.
-    WatchName(dir, temporary, identity_);
-    if (linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, temporary.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
-      tempName_ = std::move(temporary);
-    } else {
-      const int reason = errno;
-      UnwatchName();
-      errno = reason;
-      if (errno != EEXIST) {
-        Fail();
-        return ReplaceResult::Failed;
-      }
-    }
-  }
   if (tempName_.empty()) {
-    errno = EEXIST;
-    Fail();
-    return ReplaceResult::Failed;
+    // A rename needs a name to start from: the file gets one just before.
+    tempName_ = MadeUnderAFreeName([&](const std::string& temporary) {
+      // Watched from before it exists: a signal may come as soon as it does.
+      WatchName(dir, temporary, identity_);
+      return linkat(AT_FDCWD, ProcPath(fileno(stream_)).c_str(), dir, temporary.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (tempName_.empty()) return ReplaceResult::Failed;
   }
   if (!IsAt(tempName_)) {
     // Someone who may rename files in the folder put theirs there.

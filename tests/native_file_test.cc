@@ -19,6 +19,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,5 +210,41 @@ TEST_P(FolderWalk, HoldsTheFolderThePathLeadsTo) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FolderWalk, ::testing::ValuesIn(kWalkCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+/// The signals this thread holds back now.
+sigset_t HeldBack() {
+  sigset_t held;
+  sigemptyset(&held);
+  pthread_sigmask(SIG_BLOCK, nullptr, &held);
+  return held;
+}
+
+// While a temporary name exists the signals that can be sent wait; once
+// making it failed, nothing may keep them waiting, or the program could no
+// longer be ended by them.
+TEST(NewFileSignals, AreLetComeAgainWhenTheTemporaryNameCannotBeMade) {
+  TempFolder top;
+  const std::string path = top.File("gone");
+  fs::create_directory(path);
+  const sigset_t before = HeldBack();
+  native_file::HeldFolder held(path);
+  ASSERT_TRUE(held.opened());
+  native_file::NewFile file(held);
+  ASSERT_TRUE(file.created());
+  // No name can be made in a folder that is no longer there.
+  fs::remove(path);
+  EXPECT_EQ(file.Replace("MySettings.bas", native_file::FileIdentity{}),
+            native_file::ReplaceResult::Failed);
+  const sigset_t after = HeldBack();
+  std::string changed;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&after, signal) != sigismember(&before, signal)) {
+      changed += " " + std::to_string(signal);
+    }
+  }
+  EXPECT_EQ(changed, "") << "signals held back or let come by the failed name";
+}
+#endif
 
 }  // namespace
