@@ -192,7 +192,8 @@ TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
   const std::string help =
       "Usage: tarnwick [--help | --version | MACRO]\n"
       "Sets the start-up choices of MicroStation J 7.01 on one window and writes the macro that "
-      "applies them (File, Write Macro: MySettings.bas beside the program).\n"
+      "applies them (File, Write Macro: MySettings.bas beside the program, or in your own data "
+      "folder where the program's folder cannot hold your files).\n"
       "\n"
       "MACRO: a macro Tarnwick wrote earlier. The window opens with its choices, and Save As "
       "opens on that file, to write the edited macro back.\n"
@@ -202,7 +203,8 @@ TEST_F(StartArguments, HelpSaysHowToStartAndEndsWithZero) {
   const std::string help =
       "Usage: tarnwick [--help | --version | MACRO]\n"
       "Sets the start-up choices of MicroStation J 7.01 on one window and writes the\n"
-      "macro that applies them (File, Write Macro: MySettings.bas beside the program).\n"
+      "macro that applies them (File, Write Macro: MySettings.bas beside the program,\n"
+      "or in your own data folder where the program's folder cannot hold your files).\n"
       "\n"
       "  MACRO      a macro Tarnwick wrote earlier: the window opens with its choices,\n"
       "             and Save As opens on that file, to write the edited macro back\n"
