@@ -1226,6 +1226,24 @@ void ExpectHerMacroAt(const std::string& bas, const Account& member) {
   EXPECT_EQ(FactsOf(work).mode, 0600u) << work;
 }
 
+/// Two members of one group and the program in a folder of the group's,
+/// mode 3775, root's; their homes are made by each test as it needs them.
+class InAGroupFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    members = GroupMembers();
+    if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
+    ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+  }
+  std::optional<Members> members;
+  TempFolder folder;
+  Office o;
+};
+
+using OfficeWorkFile = InAGroupFolder;
+using OfficeAtOnce = InAGroupFolder;
+using OfficeLocks = InAGroupFolder;
+
 struct OfficeCase {
   const char* name;
   mode_t folderMode;  // the program's folder: root's, of the group
@@ -1320,12 +1338,7 @@ TEST(OfficeReadOnly, HerFilesInAFolderSheMayNoLongerWriteAreLeftAsTheyAre) {
 
 // A work file of hers that an earlier version left open to the group
 // becomes hers alone at her next start, and her files stay where they are.
-TEST(OfficeWorkFile, HersOpenToOthersBecomesHersAlone) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  Office o;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+TEST_F(OfficeWorkFile, HersOpenToOthersBecomesHersAlone) {
   o.annsHome = DataHomeOf(folder, members->ann, "ann");
   const std::string work = o.shared + "/MySettings.dat";
   WriteFileBytes(work, "an earlier macro\r\n");
@@ -1344,12 +1357,7 @@ TEST(OfficeWorkFile, HersOpenToOthersBecomesHersAlone) {
 
 // A colleague's work file that an earlier version left open to the group:
 // his start neither empties nor locks it, and his macro goes to his folder.
-TEST(OfficeWorkFile, AColleaguesOpenToTheGroupIsLeftAsItIs) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  Office o;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+TEST_F(OfficeWorkFile, AColleaguesOpenToTheGroupIsLeftAsItIs) {
   o.bobsHome = DataHomeOf(folder, members->bob, "bob");
   const std::string work = o.shared + "/MySettings.dat";
   WriteFileBytes(work, "her earlier macro\r\n");
@@ -1367,12 +1375,7 @@ TEST(OfficeWorkFile, AColleaguesOpenToTheGroupIsLeftAsItIs) {
 // Both start at once with both names free, and both windows stay open
 // while the other starts: whoever opened the work file first keeps the
 // program's folder, the other goes to her own, and both write.
-TEST(OfficeAtOnce, TwoMembersWithWindowsOpenEachWriteTheirOwnMacro) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  Office o;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+TEST_F(OfficeAtOnce, TwoMembersWithWindowsOpenEachWriteTheirOwnMacro) {
   o.annsHome = DataHomeOf(folder, members->ann, "ann");
   o.bobsHome = DataHomeOf(folder, members->bob, "bob");
   auto ann = RunOf(members->ann, o.shared, o.annsHome, o.program, "waiting");
@@ -1399,12 +1402,7 @@ TEST(OfficeAtOnce, TwoMembersWithWindowsOpenEachWriteTheirOwnMacro) {
 // Someone who could open her work file (as an earlier version left it, open
 // to reading) holds a lock on it: her start is not stopped, and his lock
 // and her earlier file are left as they are.
-TEST(OfficeLocks, AnotherUsersLockOnHerWorkFileStopsNoStart) {
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  Office o;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
+TEST_F(OfficeLocks, AnotherUsersLockOnHerWorkFileStopsNoStart) {
   o.annsHome = DataHomeOf(folder, members->ann, "ann");
   const std::string work = o.shared + "/MySettings.dat";
   WriteFileBytes(work, "an earlier macro\r\n");
@@ -1478,15 +1476,11 @@ const ColleaguesLinkCase kColleaguesLinkCases[] = {
     {"to_her_folder_that_all_may_write", LinkTo::HerFolder, "it is another user's folder"},
 };
 
-class OfficeLinks : public ::testing::TestWithParam<ColleaguesLinkCase> {};
+class OfficeLinks : public InAGroupFolder,
+                    public ::testing::WithParamInterface<ColleaguesLinkCase> {};
 
 TEST_P(OfficeLinks, ADataFolderThroughAColleaguesLinkIsRefused) {
   const ColleaguesLinkCase& c = GetParam();
-  const std::optional<Members> members = GroupMembers();
-  if (!members) GTEST_SKIP() << "needs root, to make two users of one group";
-  TempFolder folder;
-  Office o;
-  ASSERT_NO_FATAL_FAILURE(MakeGroupFolder(folder, members->ann.gid, 03775, o.shared, o.program));
   o.annsHome = DataHomeOf(folder, members->ann, "ann");
   const std::string annsBas = o.shared + "/MySettings.bas";
   ASSERT_EQ(RunOf(members->ann, o.shared, o.annsHome, o.program)->Finish().status, 0);
