@@ -15,7 +15,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import zipfile
 
 import pytest
@@ -278,11 +277,9 @@ def window(request, server, package):
     if status != 0:
         raise RuntimeError("cannot set the pixel density: " + errors)
     wine.wait_idle()
-    probe = subprocess.run(["wine", PROBE, wh.windows_path(folder.program)], env=wine.env(),
-                           capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
-    return ProbedWindow(density, probe.returncode,
-                        probe.stdout.decode("utf-8", errors="replace"),
-                        probe.stderr.decode("utf-8", errors="replace"))
+    status, output, errors = wine.call("wine", PROBE, wh.windows_path(folder.program),
+                                       display=True, timeout=120)
+    return ProbedWindow(density, status, output, errors)
 
 
 def test_every_control_as_designed(window):
@@ -349,7 +346,6 @@ def test_each_label_directly_before_its_box_and_each_frame_before_what_it_holds(
     controls, other = window.read()
     zorder = [int(n) for n in other["zorder"][0].split()]
     expected = read_expected(window.density.expected_file)
-    by_name = {row[0]: row for row in expected}
     names = read_names()
     ids = {row[0]: 100 + int(row[9]) for row in expected}
     assert sorted(zorder) == sorted(ids.values()), "z-order: %s" % zorder
@@ -474,9 +470,9 @@ def inside(wine):
     moved onto monitors of 120, 144 and 96 dpi: its lines."""
     if not INSIDE_PROBE:
         pytest.skip("no probe of the window's inside given")
-    written = subprocess.run(["wine", INSIDE_PROBE], env=wine.env(), capture_output=True,
-                             timeout=120, stdin=subprocess.DEVNULL, check=True)
-    return written.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").splitlines()
+    status, output, errors = wine.call("wine", INSIDE_PROBE, display=True, timeout=120)
+    assert status == 0, "the probe of the window's inside ended with %d: %s" % (status, errors)
+    return output.replace("\r\n", "\n").splitlines()
 
 
 def test_each_control_s_font_at_each_density(inside):
@@ -550,12 +546,7 @@ def message_box(server, wine):
     """The buttons, the default button and the text of the "Tarnwick" box,
     read from its own windows."""
     server.find_window("Tarnwick", timeout=wh.TIMEOUT)
-    with tempfile.TemporaryFile() as out:
-        subprocess.run(["wine", PROBE, "--message", "Tarnwick"], env=wine.env(),
-                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                       timeout=wh.TIMEOUT, check=True)
-        out.seek(0)
-        answer = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+    answer = wine.probe("--message", "Tarnwick")
     fields = dict(line.split("=", 1) for line in answer.split("\n", 2)[:2])
     return fields["buttons"], fields["default"], answer.split("text=", 1)[1]
 

@@ -87,15 +87,18 @@ class Wine:
         env.pop("DISPLAY", None)
         return env
 
-    def call(self, *command):
-        """Runs `command` (wine, winepath...) to its end: its status and output.
+    def call(self, *command, display=False, timeout=TIMEOUT):
+        """Runs `command` (wine, winepath...) to its end: its status and output;
+        with `display`, on the test's display, where its windows are shown.
 
-        The output goes through files, not pipes: Wine's services, started by
-        the first program of a prefix, would keep a pipe open after it ended.
+        The output goes through files, not pipes: Wine's services and its
+        desktop process, started by the first program of a prefix (or the
+        first with a window), would keep a pipe open after it ended.
         """
+        env = self.env() if display else self.env_without_display()
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            process = subprocess.run(list(command), env=self.env_without_display(), stdout=out,
-                                     stderr=err, stdin=subprocess.DEVNULL, timeout=TIMEOUT)
+            process = subprocess.run(list(command), env=env, stdout=out, stderr=err,
+                                     stdin=subprocess.DEVNULL, timeout=timeout)
             out.seek(0)
             err.seek(0)
             return (process.returncode, out.read().decode("utf-8", errors="replace"),
@@ -143,13 +146,19 @@ class Wine:
     def dialog_texts(self, caption):
         """The texts shown inside the dialog of that caption (such as an
         installer's page), read by TARNWICK_WINDOW_PROBE; it stays open."""
-        with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--texts", caption],
-                           env=self.env(), stdin=subprocess.DEVNULL, stdout=out,
-                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
-            out.seek(0)
-            lines = out.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        lines = self.probe("--texts", caption)
         return [line[len("text="):] for line in lines.splitlines() if line.startswith("text=")]
+
+    def probe(self, *arguments):
+        """What TARNWICK_WINDOW_PROBE prints, run with `arguments` on the
+        test's display to read the windows shown there, its lines ending in a
+        newline alone."""
+        status, output, errors = self.call("wine", os.environ["TARNWICK_WINDOW_PROBE"], *arguments,
+                                           display=True)
+        if status != 0:
+            raise RuntimeError("the window probe %s failed (%d): %s" % (" ".join(arguments), status,
+                                                                         errors))
+        return output.replace("\r\n", "\n")
 
     def stop(self):
         subprocess.run(["wineserver", "--kill"], env=self.environment, timeout=TIMEOUT)
@@ -199,15 +208,8 @@ class Run(harness.Run):
         otherwise through the clipboard as a Windows user would copy it."""
         box = self.server.find_window("Tarnwick", timeout=TIMEOUT)
         self.focus(box)
-        probe = os.environ.get("TARNWICK_WINDOW_PROBE")
-        if probe:
-            with tempfile.TemporaryFile() as out:
-                subprocess.run(["wine", probe, "--message", "Tarnwick"], env=self.wine.env(),
-                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                               timeout=TIMEOUT, check=True)
-                out.seek(0)
-                answer = out.read().decode("utf-8", errors="replace")
-            return answer.split("text=", 1)[1].replace("\r\n", "\n")
+        if os.environ.get("TARNWICK_WINDOW_PROBE"):
+            return self.wine.probe("--message", "Tarnwick").split("text=", 1)[1]
         subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"],
                        env=self.server.env(), check=True, timeout=TIMEOUT)
         self.key("ctrl+c")
@@ -228,15 +230,8 @@ class Run(harness.Run):
     def combo_boxes(self, control_ids):
         """The text that each combo box of `control_ids` shows, by its id,
         read from its window by the probe."""
-        with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", os.environ["TARNWICK_WINDOW_PROBE"], "--combo-boxes",
-                            *map(str, control_ids)], env=self.wine.env(),
-                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                           timeout=TIMEOUT, check=True)
-            out.seek(0)
-            lines = out.read().decode("utf-8", errors="replace").splitlines()
         texts = {}
-        for line in lines:
+        for line in self.wine.probe("--combo-boxes", *map(str, control_ids)).splitlines():
             control_id, _, text = line.split(" | ", 2)
             texts[int(control_id)] = text[1:-1]  # in its quotes
         return texts
